@@ -37,7 +37,7 @@ test: build
 # the test it happens in, but for the leaks of system libraries named in
 # tests/lsan-suppressions.txt. The race stress test runs longer here. Then the
 # fuzzers run, each for a bounded time.
-SANITIZE_TARGETS = velthorn_dsp_tests velthorn_engine_tests velthorn_engine_allocation_tests \
+SANITIZE_TARGETS = velthorn_dsp_tests velthorn_engine_tests velthorn_engine_allocation_tests velthorn_files_tests \
                    velthorn_assets_tests velthorn_ui_widget_tests velthorn_control_panel_tests velthorn_main_panel_tests velthorn_plugin_thread_tests \
                    velthorn_render_tests
 # Tests of targets not built here (the end-to-end ones) show up as *_NOT_BUILT;

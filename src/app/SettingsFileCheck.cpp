@@ -3,6 +3,9 @@
 #include "RegularFileContents.h"
 #include "StateDocumentCheck.h"
 
+using velthorn::files::RegularFileContents;
+using velthorn::files::StateDocumentCheck;
+
 std::string SettingsFileCheck::problem (const juce::File& file)
 {
     // The framework reads the file again by its name once this said yes; a

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+using velthorn::files::StateDocumentCheck;
+
 namespace
 {
     const juce::Identifier rootTag { "VelthornState" };

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using velthorn::files::FileKind;
+
 namespace
 {
     // 44100 as "44100", 44100.5 as "44100.5".

@@ -11,6 +11,8 @@
 #include <new>
 #include <sys/stat.h>
 
+using velthorn::files::FileKind;
+
 namespace
 {
     // Bytes each track reader holds at once: many together for a file of

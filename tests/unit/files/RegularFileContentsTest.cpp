@@ -16,6 +16,7 @@
 
 namespace
 {
+    using velthorn::files::RegularFileContents;
     using Outcome = RegularFileContents::Outcome;
 
     class RegularFileContentsTest : public ::testing::Test
