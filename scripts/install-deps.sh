@@ -8,7 +8,10 @@ packages=(
     build-essential cmake pkg-config git ccache
     juce-modules-source
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
-    libfreetype-dev libfontconfig1-dev fonts-dejavu-core
+    libfreetype-dev libfontconfig1-dev
+    # The artwork generator draws its captions with DejaVu faces; the
+    # condensed ones are in -extra.
+    fonts-dejavu-core fonts-dejavu-extra
     libasound2-dev libjack-jackd2-dev jackd2
     # ALSA's jack plugin: an end-to-end test plays through an ALSA device
     # that routes into a JACK server, and kills that server under it.

@@ -2,7 +2,8 @@
 # Takes packages off a copy of scripts/install-deps.sh, one at a time, and
 # expects check-install-list.py to fail and name each: for example one a test
 # starts (xdotool), one whose library the tests link (libjack-jackd2-dev
-# brings libjack.so) and one the Windows build finds through CMake (nsis).
+# brings libjack.so), one holding a font the artwork generator opens by name
+# (fonts-dejavu-extra) and one the Windows build finds through CMake (nsis).
 # Usage: check-install-list-catches-removal.sh CHECK SOURCE_DIR BUILD_DIR WORK_DIR PACKAGE...
 set -euo pipefail
 check=$1 source_dir=$2 build_dir=$3 work=$4

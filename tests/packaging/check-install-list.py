@@ -15,7 +15,10 @@ Priority "required", and what those depend on). It reads:
 - the shared libraries every built executable and plugin loads (ldd);
 - the programs the tests and build scripts start: string literals in the test
   sources that name a program, and the command words of the shell scripts,
-  the Makefile and the CMake COMMANDs.
+  the Makefile and the CMake COMMANDs;
+- the data files the programs and tests open by name from the system (the
+  fonts the artwork generator draws its captions with): string literals of
+  the sources naming such a file, found in the packages' file lists.
 
 Usage: check-install-list.py SOURCE_DIR BUILD_DIR [INSTALL_SCRIPT]
 Exits 1, naming each file and the package to add, when something is missing.
@@ -249,6 +252,29 @@ def started_programs(source_dir):
     return names
 
 
+# Files a program opens by name from the system rather than by a search the
+# build would catch: a font is found by its file name in a folder that several
+# packages fill (fonts-dejavu-core and fonts-dejavu-extra both install into
+# /usr/share/fonts/truetype/dejavu).
+DATA_FILE_LITERAL = re.compile(r'"([A-Za-z0-9_.+-]+\.(?:ttf|otf|ttc|pfb))"')
+
+
+def named_data_files(source_dir):
+    """File names of system data the sources open, with where they appear."""
+    names = {}
+    for top in ("src", "tools", "tests", "bench"):
+        for path in sorted((source_dir / top).rglob("*")):
+            if path.suffix in (".cpp", ".h") and path.is_file():
+                for match in DATA_FILE_LITERAL.finditer(path.read_text(errors="replace")):
+                    names.setdefault(match.group(1), str(path.relative_to(source_dir)))
+    return names
+
+
+def system_files_named(name, owners):
+    """The installed files with this name, in /usr/share."""
+    return sorted(path for path in owners if path.startswith("/usr/share/") and path.endswith("/" + name))
+
+
 def find_program(name, dirs):
     for directory in dirs:
         candidate = os.path.join(directory, name)
@@ -306,6 +332,14 @@ def main():
         elif find_program(name, HAND_INSTALLED_DIRS):
             problems.append(f"{name} (started by {where}) is installed only under /usr/local, by hand: "
                             f"install it from a package that scripts/install-deps.sh lists")
+
+    # A name no package ships is a file the tests make themselves. One that a
+    # package ships must come from an installed one: a copy in a package the
+    # list does not pull in is the one the program found here.
+    for name, where in sorted(named_data_files(source_dir).items()):
+        paths = system_files_named(name, owners)
+        if paths and not any(owners_of(path, owners) & allowed for path in paths):
+            check(paths[0], f"opened by {where}")
 
     # A listed name that is not a package of this Debian release stops the
     # install on a fresh machine; one that is not installed here shows the

@@ -10,22 +10,30 @@ juce::File FontBook::fontFolder()
 
 bool FontBook::load (juce::String& error)
 {
-    const std::pair<Face, const char*> files[] = {
-        { Face::sans,              "DejaVuSans.ttf" },
-        { Face::sansBold,          "DejaVuSans-Bold.ttf" },
-        { Face::sansCondensedBold, "DejaVuSansCondensed-Bold.ttf" },
-        { Face::serifBold,         "DejaVuSerif-Bold.ttf" },
-        { Face::serifBoldItalic,   "DejaVuSerifCondensed-BoldItalic.ttf" },
+    // Each face with the Debian package that installs it.
+    struct FontFile
+    {
+        Face face;
+        const char* name;
+        const char* package;
     };
 
-    for (const auto& [face, name] : files)
+    const FontFile files[] = {
+        { Face::sans,              "DejaVuSans.ttf",                      "fonts-dejavu-core" },
+        { Face::sansBold,          "DejaVuSans-Bold.ttf",                 "fonts-dejavu-core" },
+        { Face::sansCondensedBold, "DejaVuSansCondensed-Bold.ttf",        "fonts-dejavu-extra" },
+        { Face::serifBold,         "DejaVuSerif-Bold.ttf",                "fonts-dejavu-core" },
+        { Face::serifBoldItalic,   "DejaVuSerifCondensed-BoldItalic.ttf", "fonts-dejavu-extra" },
+    };
+
+    for (const auto& [face, name, package] : files)
     {
         juce::MemoryBlock data;
         const auto file = fontFolder().getChildFile (name);
 
         if (! file.loadFileAsData (data) || data.getSize() == 0)
         {
-            error = "cannot read " + file.getFullPathName() + " (install fonts-dejavu-core)";
+            error = "cannot read " + file.getFullPathName() + " (install " + package + ")";
             return false;
         }
 
