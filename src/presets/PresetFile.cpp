@@ -189,7 +189,8 @@ namespace velthorn::presets
 
             const auto factor = static_cast<double> (quality);
 
-            if (factor == 1.0 || factor == 2.0 || factor == 4.0 || factor == 8.0)
+            if (factor == std::floor (factor) && factor >= 1.0 && factor <= 8.0
+                && Preset::isSupportedQuality (static_cast<int> (factor)))
                 preset.quality = static_cast<int> (factor);
             else
                 reading.warnings.push_back ("preset " + shownName + ": quality " + juce::String (factor).toStdString()

@@ -164,25 +164,16 @@ std::string RenderOptions::parse (const std::vector<std::string>& arguments, Ren
 
             options.settings.push_back (setting);
         }
-        else if (option == "--midi")
+        else if (option == "--midi" || option == "--preset")
         {
-            if (auto error = once (seenMidi); ! error.empty())
+            // One file each.
+            if (auto error = once (option == "--midi" ? seenMidi : seenPreset); ! error.empty())
                 return error;
 
             if (value->empty())
-                return "--midi needs a file name";
+                return std::string (option) + " needs a file name";
 
-            options.midiPath = std::string (*value);
-        }
-        else if (option == "--preset")
-        {
-            if (auto error = once (seenPreset); ! error.empty())
-                return error;
-
-            if (value->empty())
-                return "--preset needs a file name";
-
-            options.presetPath = std::string (*value);
+            (option == "--midi" ? options.midiPath : options.presetPath) = std::string (*value);
         }
         else if (option == "--presets")
         {

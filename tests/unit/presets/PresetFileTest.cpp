@@ -3,12 +3,12 @@
 // repaired (defaults, clamping, unknown ids skipped) and reported.
 
 #include "PresetFile.h"
+#include "TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sys/stat.h>
 
@@ -18,28 +18,13 @@ namespace
     using velthorn::presets::PresetFile;
     namespace table = velthorn::controls;
 
-    class PresetFileTest : public ::testing::Test
+    class PresetFileTest : public TemporaryFolderTest
     {
     protected:
-        void SetUp() override
+        PresetFileTest()
+            : TemporaryFolderTest ("preset-file")
         {
-            folder = juce::File::createTempFile ("preset-file");
-            ASSERT_TRUE (folder.createDirectory());
         }
-
-        void TearDown() override
-        {
-            folder.deleteRecursively();
-        }
-
-        juce::File write (const std::string& name, const std::string& content)
-        {
-            const auto file = folder.getChildFile (name);
-            std::ofstream (file.getFullPathName().toStdString(), std::ios::binary) << content;
-            return file;
-        }
-
-        juce::File folder;
     };
 
     std::uint32_t bitsOf (float value)

@@ -5,10 +5,10 @@
 #include "FactoryPresets.h"
 #include "PresetFile.h"
 #include "PresetList.h"
+#include "TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace
 {
@@ -17,18 +17,12 @@ namespace
     using velthorn::presets::PresetFile;
     using velthorn::presets::PresetList;
 
-    class PresetListTest : public ::testing::Test
+    class PresetListTest : public TemporaryFolderTest
     {
     protected:
-        void SetUp() override
+        PresetListTest()
+            : TemporaryFolderTest ("preset-list")
         {
-            folder = juce::File::createTempFile ("preset-list");
-            ASSERT_TRUE (folder.createDirectory());
-        }
-
-        void TearDown() override
-        {
-            folder.deleteRecursively();
         }
 
         juce::File writePreset (const juce::File& file, const std::string& name, float drive)
@@ -50,7 +44,6 @@ namespace
             return names;
         }
 
-        juce::File folder;
     };
 
     const std::vector<std::string> factoryNames { "Clean", "Crunch", "High-Gain Lead", "Wah Funk", "Ambient Echo" };
@@ -131,7 +124,7 @@ namespace
     TEST_F (PresetListTest, AFileThatCannotBeReadIsAProblemAndIsLeftOut)
     {
         writePreset (folder.getChildFile ("1 good.json"), "good", 0.2f);
-        std::ofstream (folder.getChildFile ("2 broken.json").getFullPathName().toStdString()) << "{ broken";
+        write ("2 broken.json", "{ broken");
         writePreset (folder.getChildFile ("3 fine.json"), "fine", 0.2f);
 
         PresetList list;
