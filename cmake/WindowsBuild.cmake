@@ -20,6 +20,7 @@ set(VELTHORN_WINDOWS_ICON ${VELTHORN_WINDOWS_RESOURCE_DIR}/Velthorn.ico)
 # Velthorn.vst3, each beside its Linux build; then the installer and the zip.
 add_subdirectory(src/assets)
 add_subdirectory(src/engine)
+add_subdirectory(src/presets)
 add_subdirectory(src/ui)
 add_subdirectory(src/app)
 add_subdirectory(src/plugin)

@@ -63,6 +63,11 @@ namespace
                                   : levelWord (control.defaultValue);
     }
 
+    // Bank Select's least significant byte; a Program Change selects within
+    // blocks of this many presets.
+    constexpr int bankSelectLsb = 32;
+    constexpr int programsPerBank = 128;
+
     // Used when a device announces no block size at all.
     constexpr int fallbackBlockSize = 512;
 
@@ -91,6 +96,12 @@ namespace
         copyControls (settings, values, std::make_index_sequence<controls::numControls>());
     }
 }
+
+struct AudioMidiHandler::ProgramList
+{
+    // Each preset's controls as the words `values` stores, ready to copy.
+    std::vector<std::array<std::uint32_t, controls::numControls>> words;
+};
 
 AudioMidiHandler::AudioMidiHandler()
 {
@@ -123,30 +134,124 @@ void AudioMidiHandler::setParameter (int index, float value) noexcept
 
 void AudioMidiHandler::handleMidi (const juce::uint8* data, int numBytes) noexcept
 {
-    if (data == nullptr || numBytes < 3)
-        return;
+    // Outside a block, a Program Change waits for the next one: only the
+    // audio thread may look at the preset list it uses.
+    if (const int entry = handleControlChange (data, numBytes); entry >= 0)
+        requestedProgram.store (entry, relaxed);
+}
+
+void AudioMidiHandler::handleBlockMidi (const juce::uint8* data, int numBytes, const ProgramList* programs) noexcept
+{
+    if (const int entry = handleControlChange (data, numBytes); entry >= 0)
+        applyProgram (programs, entry);
+}
+
+int AudioMidiHandler::handleControlChange (const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes < 2)
+        return -1;
 
     const auto status = static_cast<unsigned> (data[0]);
-    const auto controller = static_cast<int> (data[1]);
-
-    // Control changes on any channel; controllers the table does not name
-    // are not ours.
-    if ((status & 0xF0u) != 0xB0u)
-        return;
-
-    const int position = controls::positionOfController (controller);
-    if (position < 0)
-        return;
 
     // A data byte has seven bits; one with the eighth set is not MIDI, and
     // is read as the largest value rather than as one beyond the range.
-    const double v = static_cast<double> (std::min (static_cast<unsigned> (data[2]), 127u)) / 127.0;
+    const auto dataByte = [] (juce::uint8 byte) { return static_cast<int> (std::min (static_cast<unsigned> (byte), 127u)); };
+
+    // Program Change, on any channel: the entry it selects in the bank.
+    if ((status & 0xF0u) == 0xC0u)
+        return bank.load (relaxed) * programsPerBank + dataByte (data[1]);
+
+    // Control changes on any channel; controllers the table does not name
+    // are not ours.
+    if (numBytes < 3 || (status & 0xF0u) != 0xB0u)
+        return -1;
+
+    const auto controller = static_cast<int> (data[1]);
+
+    // Bank Select: with no MSB in use, the LSB's value is the bank; control
+    // change 0 (the MSB) stands for it too when asked to, and otherwise
+    // keeps switching the distortion as it always has.
+    if (controller == bankSelectLsb || (controller == 0 && bankSelectOnCc0.load (relaxed)))
+    {
+        bank.store (dataByte (data[2]), relaxed);
+        return -1;
+    }
+
+    const int position = controls::positionOfController (controller);
+    if (position < 0)
+        return -1;
+
+    const double v = static_cast<double> (dataByte (data[2])) / 127.0;
     // Switches need exactly 127 to turn on; 0..126 switch off.
     const auto asSwitch = static_cast<int32_t> (v);
     const auto asLevel = static_cast<float> (v);
 
     const auto& control = controls::table[static_cast<std::size_t> (position)];
     values[static_cast<std::size_t> (position)].store (control.isSwitch() ? switchWord (asSwitch) : levelWord (asLevel), relaxed);
+    return -1;
+}
+
+void AudioMidiHandler::applyProgram (const ProgramList* programs, int entry) noexcept
+{
+    // No list, or no preset at that number: nothing changes.
+    if (programs == nullptr || entry < 0 || static_cast<std::size_t> (entry) >= programs->words.size())
+        return;
+
+    const auto& words = programs->words[static_cast<std::size_t> (entry)];
+
+    for (std::size_t i = 0; i < controls::numControls; ++i)
+        values[i].store (words[i], relaxed);
+}
+
+void AudioMidiHandler::setPrograms (const std::vector<ProgramValues>& programs)
+{
+    auto list = std::make_unique<ProgramList>();
+    list->words.reserve (programs.size());
+
+    for (const auto& preset : programs)
+    {
+        auto& words = list->words.emplace_back();
+
+        for (std::size_t i = 0; i < controls::numControls; ++i)
+        {
+            const auto& control = controls::table[i];
+            const auto value = std::isnan (preset[i]) ? control.defaultValue : preset[i];
+            words[i] = control.isSwitch() ? switchWord (toSwitch (value)) : levelWord (toLevel (value));
+        }
+    }
+
+    ownedPrograms.push_back (std::move (list));
+    latestPrograms.store (ownedPrograms.back().get(), std::memory_order_seq_cst);
+
+    // Whatever is neither the newest list nor marked in use now can no
+    // longer be taken by the audio thread (see takePrograms), so it goes.
+    const auto* const inUse = programsInUse.load (std::memory_order_seq_cst);
+    const auto* const latest = ownedPrograms.back().get();
+
+    ownedPrograms.erase (std::remove_if (ownedPrograms.begin(), ownedPrograms.end(),
+                                         [inUse, latest] (const std::unique_ptr<ProgramList>& owned)
+                                         { return owned.get() != inUse && owned.get() != latest; }),
+                         ownedPrograms.end());
+}
+
+const AudioMidiHandler::ProgramList* AudioMidiHandler::takePrograms() noexcept
+{
+    // Marks the newest list as in use, then checks it is still the newest:
+    // if setPrograms replaced it meanwhile, that call may not have seen the
+    // mark and may be freeing it, so the new one is taken instead. Once the
+    // check passes, any later setPrograms sees the mark and keeps the list.
+    const ProgramList* programs = latestPrograms.load (std::memory_order_seq_cst);
+
+    for (;;)
+    {
+        programsInUse.store (programs, std::memory_order_seq_cst);
+        const ProgramList* const latest = latestPrograms.load (std::memory_order_seq_cst);
+
+        if (latest == programs)
+            return programs;
+
+        programs = latest;
+    }
 }
 
 float AudioMidiHandler::controlValue (std::size_t position) const noexcept
@@ -251,6 +356,12 @@ void AudioMidiHandler::process (const float* const* inputs, int numInputs,
 
     peakLevel.store (0.0f, relaxed);
 
+    // A Program Change that came between blocks acts from this one's start.
+    const auto* const programs = takePrograms();
+
+    if (const int entry = requestedProgram.exchange (-1, relaxed); entry >= 0)
+        applyProgram (programs, entry);
+
     if (effectChain == nullptr || scratch.empty())
     {
         // Not prepared: nothing to run the chain on, so stay silent; the
@@ -261,7 +372,7 @@ void AudioMidiHandler::process (const float* const* inputs, int numInputs,
 
         for (const auto event : midi)
             if (event.numBytes <= 3)
-                handleMidi (event.data, event.numBytes);
+                handleBlockMidi (event.data, event.numBytes, programs);
 
         return;
     }
@@ -285,10 +396,13 @@ void AudioMidiHandler::process (const float* const* inputs, int numInputs,
             done = position;
         }
 
-        // Control changes are three bytes; a longer message (system
-        // exclusive) is never one.
+        // Control and program changes are three and two bytes; a longer
+        // message (system exclusive) is never one. A Program Change switches
+        // every control here, at its sample, and nothing else: the chain's
+        // state (the delay's echoes, the filters) carries on into the new
+        // sound.
         if (event.numBytes <= 3)
-            handleMidi (event.data, event.numBytes);
+            handleBlockMidi (event.data, event.numBytes, programs);
     }
 
     if (numSamples > done)

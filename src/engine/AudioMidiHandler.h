@@ -74,8 +74,12 @@ public:
 
     // Any thread (the app's MIDI input thread): one MIDI message, acting
     // now. Control changes 0..9 on any channel move switches and controls
-    // (see the table); everything else, and anything under three bytes, is
-    // ignored.
+    // (see the table); control change 32 (Bank Select LSB) sets the bank, as
+    // control change 0 does instead of switching the distortion when
+    // setBankSelectOnCc0 is on. A Program Change selects a preset of the
+    // list given by setPrograms (see there), from the start of the next
+    // block; in a block's own MIDI (process) it acts at its exact sample.
+    // Everything else, and anything too short, is ignored.
     void handleMidi (const juce::uint8* data, int numBytes) noexcept;
 
     // Any thread: the same, for a message the framework holds.
@@ -83,6 +87,38 @@ public:
     {
         handleMidi (message.getRawData(), message.getRawDataSize());
     }
+
+    // Every control's value as stored, in the control table's order: one
+    // preset's sound as a Program Change switches to it.
+    using ProgramValues = std::array<float, velthorn::controls::numControls>;
+
+    // Message thread (one thread at a time, never the audio thread, which
+    // may keep running). The presets a Program Change selects from: program
+    // n in bank b selects programs[b * 128 + n], and a number with no entry
+    // changes nothing; an empty list (the start) ignores Program Changes
+    // altogether. The values are made ready for the audio thread here
+    // (clamped as setParameter does; a NaN takes the control's default) and
+    // handed over through an atomic pointer: the audio thread takes the new
+    // list at the start of its next block, without a lock or an allocation,
+    // and a list it no longer uses is freed here, at a later call (or with
+    // the engine), never on the audio thread.
+    //
+    // A switch sets the controls only, at its sample: the delay's echoes and
+    // the filters carry on into the new sound, and the oversampling factor
+    // (a preset's quality) stays as it is, since a new factor would restart
+    // the chain; whoever starts a run with a preset sets it first.
+    void setPrograms (const std::vector<ProgramValues>& programs);
+
+    // Any thread. Makes control change 0 a Bank Select (its value is the
+    // bank, as control change 32's is) instead of the distortion's switch.
+    // Off at the start: control change 0 switches the distortion.
+    void setBankSelectOnCc0 (bool shouldSelectBank) noexcept { bankSelectOnCc0.store (shouldSelectBank, std::memory_order_relaxed); }
+
+    // Any thread.
+    bool getBankSelectOnCc0() const noexcept { return bankSelectOnCc0.load (std::memory_order_relaxed); }
+
+    // Any thread. The bank the next Program Change selects in (0..127).
+    int getBank() const noexcept { return bank.load (std::memory_order_relaxed); }
 
     // Any thread: every control's value and the output peak, for the display.
     EngineSnapshot snapshot() const noexcept;
@@ -125,6 +161,25 @@ public:
 private:
     // The unit tests look at the state of a run through this.
     friend struct EngineProbe;
+
+    // The presets of setPrograms, as the words `values` holds.
+    struct ProgramList;
+
+    // Audio thread: the list of setPrograms to use for this block (null
+    // while none was given), marked as in use until the next block.
+    const ProgramList* takePrograms() noexcept;
+
+    // Audio thread: one MIDI message of the block, acting now, with
+    // Program Changes selecting from `programs`.
+    void handleBlockMidi (const juce::uint8* data, int numBytes, const ProgramList* programs) noexcept;
+
+    // Any thread: what handleMidi does but for a Program Change, which is
+    // passed back as the entry it selects (-1 for none, or not one).
+    int handleControlChange (const juce::uint8* data, int numBytes) noexcept;
+
+    // Audio thread: every control from entry `entry` of `programs`, if it
+    // has one.
+    void applyProgram (const ProgramList* programs, int entry) noexcept;
 
     // Audio thread: starts the chain afresh at the factor asked for, if it
     // was prepared.
@@ -172,6 +227,20 @@ private:
     std::atomic<int32_t> runningOversampling { 1 };
     bool prepareAllFactors = false;
     Resampling resampling = Resampling::lowLatency;
+
+    // The preset lists: the newest from setPrograms, and the one the audio
+    // thread has marked as in use (a hazard pointer: it is not freed while
+    // marked). Every list made and not yet freed is owned by the message
+    // thread, which frees the others in setPrograms.
+    std::atomic<ProgramList*> latestPrograms { nullptr };
+    std::atomic<const ProgramList*> programsInUse { nullptr };
+    std::vector<std::unique_ptr<ProgramList>> ownedPrograms;
+
+    // The bank of the next Program Change, and the entry one that arrived
+    // outside a block asked for (-1: none), taken up at the next block.
+    std::atomic<int32_t> bank { 0 };
+    std::atomic<int32_t> requestedProgram { -1 };
+    std::atomic<bool> bankSelectOnCc0 { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiHandler)
 };

@@ -62,7 +62,7 @@ namespace
 
     bool takesValue (std::string_view option)
     {
-        return option == "--set" || option == "--midi" || option == "--tail"
+        return option == "--set" || option == "--midi" || option == "--preset" || option == "--presets" || option == "--tail"
             || option == "--block" || option == "--bits" || option == "--oversample" || option == "--resampling";
     }
 
@@ -77,7 +77,7 @@ std::string RenderOptions::parse (const std::vector<std::string>& arguments, Ren
 {
     RenderOptions options;
     std::vector<std::string> positional;
-    bool seenMidi = false, seenTail = false, seenBlock = false, seenBits = false, seenOversample = false;
+    bool seenMidi = false, seenPreset = false, seenTail = false, seenBlock = false, seenBits = false, seenOversample = false;
     bool seenResampling = false;
     bool seenProgress = false, seenQuiet = false;
     bool optionsEnded = false;
@@ -164,15 +164,23 @@ std::string RenderOptions::parse (const std::vector<std::string>& arguments, Ren
 
             options.settings.push_back (setting);
         }
-        else if (option == "--midi")
+        else if (option == "--midi" || option == "--preset")
         {
-            if (auto error = once (seenMidi); ! error.empty())
+            // One file each.
+            if (auto error = once (option == "--midi" ? seenMidi : seenPreset); ! error.empty())
                 return error;
 
             if (value->empty())
-                return "--midi needs a file name";
+                return std::string (option) + " needs a file name";
 
-            options.midiPath = std::string (*value);
+            (option == "--midi" ? options.midiPath : options.presetPath) = std::string (*value);
+        }
+        else if (option == "--presets")
+        {
+            if (value->empty())
+                return "--presets needs a file or folder name";
+
+            options.presetListPaths.emplace_back (*value);
         }
         else if (option == "--tail")
         {
@@ -223,6 +231,7 @@ std::string RenderOptions::parse (const std::vector<std::string>& arguments, Ren
                 return "--oversample takes 1, 2, 4 or 8, got '" + std::string (*value) + "'";
 
             options.oversampling = static_cast<int> (*factor);
+            options.oversamplingGiven = true;
         }
         else if (option == "--resampling")
         {
@@ -266,7 +275,8 @@ std::string RenderOptions::parse (const std::vector<std::string>& arguments, Ren
 std::string RenderOptions::usage()
 {
     return
-        "usage: velthorn-render INPUT OUTPUT [--set NAME=VALUE]... [--midi FILE.mid] [--tail SECONDS]\n"
+        "usage: velthorn-render INPUT OUTPUT [--preset FILE.json] [--set NAME=VALUE]...\n"
+        "                       [--midi FILE.mid] [--presets FILE.json|FOLDER]... [--tail SECONDS]\n"
         "                       [--block N] [--bits 16|24|32] [--oversample 1|2|4|8]\n"
         "                       [--resampling linear-phase|low-latency] [--progress | --quiet]\n"
         "       velthorn-render --help | --version\n"
@@ -279,6 +289,9 @@ std::string RenderOptions::usage()
         "                     (24-bit unless --bits 16), .ogg (Ogg Vorbis, no --bits).\n"
         "                     Written beside its final name first and moved into place\n"
         "                     only when complete; an existing file is replaced only then.\n"
+        "  --preset FILE.json start from a preset: every control, and its quality unless\n"
+        "                     --oversample is given. Every --set applies after it, wherever\n"
+        "                     it stands on the command line\n"
         "  --set NAME=VALUE   set a parameter before processing; repeatable, a later one wins.\n"
         "                     Continuous, 0 to 1: delTme, delAm, wahFreq, wahRes, wahGain,\n"
         "                     distGain, distFreq, ampDrv, ampLo, ampMid, ampHi, mast.\n"
@@ -287,6 +300,14 @@ std::string RenderOptions::usage()
         "                     into the engine's MIDI input. An event at t seconds acts from\n"
         "                     sample round(t * rate) on, halves rounding up; events at or\n"
         "                     after the end of the output are dropped.\n"
+        "  --presets FILE.json|FOLDER\n"
+        "                     the presets the MIDI file's Program Changes select from,\n"
+        "                     after the five factory presets: a file, or a folder's .json\n"
+        "                     files sorted by name; repeatable, in order. Program n in bank\n"
+        "                     b (Bank Select LSB, CC 32) is entry b*128+n, counted from 0;\n"
+        "                     a number with no preset changes nothing. A Program Change\n"
+        "                     sets the controls at its sample, not the quality. Without\n"
+        "                     --presets, Program Changes are ignored\n"
         "  --tail SECONDS     append that much silence so echoes ring out (0 to 3600)\n"
         "  --block N          samples per engine callback, 1 to 65536 (default 512);\n"
         "                     the result does not depend on it\n"

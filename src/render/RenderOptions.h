@@ -39,10 +39,13 @@ struct RenderOptions final
     std::string inputPath;
     std::string outputPath;
     std::string midiPath;                 // empty: no MIDI
-    std::vector<Setting> settings;        // in command-line order; a later one wins
+    std::string presetPath;               // --preset: every control (and the quality) first; empty: none
+    std::vector<std::string> presetListPaths;   // --presets, in order: files and folders after the factory presets
+    std::vector<Setting> settings;        // in command-line order, after any preset; a later one wins
     double tailSeconds = 0.0;
     int blockSize = defaultBlockSize;
     int oversampling = 1;                 // the chain at 1, 2, 4 or 8 times the file's rate
+    bool oversamplingGiven = false;       // --oversample was given: it wins over a preset's quality
     Resampling resampling = Resampling::linearPhase;   // the filters of an oversampled chain
     int requestedBits = 0;                // 0: the output format's default
     OutputFormat outputFormat;

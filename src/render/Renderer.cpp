@@ -5,6 +5,7 @@
 #include "InputAudio.h"
 #include "MidiSchedule.h"
 #include "PendingOutputFile.h"
+#include "RenderPresets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +51,11 @@ std::string Renderer::render (const RenderOptions& options,
         if (auto error = MidiSchedule::load (options.midiPath, sampleRate, schedule); ! error.empty())
             return error;
 
+    RenderPresets presets;
+
+    if (auto error = RenderPresets::load (options, presets); ! error.empty())
+        return error;
+
     if (FileIdentity::isSameFile (options.inputPath, options.outputPath))
         return "output '" + options.outputPath + "' is the input file; choose another name";
 
@@ -90,18 +96,30 @@ std::string Renderer::render (const RenderOptions& options,
     // Latency costs nothing here: the linear-phase filters unless asked
     // otherwise (see RenderOptions).
     const auto resampling = options.resampling;
+    // A preset's quality applies here, before the render starts: a Program
+    // Change later switches the controls only.
+    const auto oversampling = presets.start.has_value() && ! options.oversamplingGiven ? presets.start->quality
+                                                                                         : options.oversampling;
     AudioMidiHandler engine;
-    engine.setOversampling (options.oversampling);
+    engine.setOversampling (oversampling);
     engine.setResampling (resampling);
+
+    // The preset first, then every --set over it.
+    if (presets.start.has_value())
+        for (std::size_t i = 0; i < velthorn::controls::numControls; ++i)
+            engine.setParameter (velthorn::controls::table[i].engineIndex, presets.start->controls[i]);
 
     for (const auto& setting : options.settings)
         engine.setParameter (setting.index, setting.value);
+
+    if (presets.hasList)
+        engine.setPrograms (presets.programs);
 
     // Oversampled, the engine's output lags its input by the resampler's
     // delay: the input runs on that much further (in silence) and as much is
     // left off the front of the output, which so lines up with the input
     // sample for sample at every frequency, as at factor 1.
-    const auto latency = static_cast<juce::int64> (AudioMidiHandler::latencyForOversampling (options.oversampling,
+    const auto latency = static_cast<juce::int64> (AudioMidiHandler::latencyForOversampling (oversampling,
                                                                                              resampling));
     const auto processedLength = totalLength + latency;
 
@@ -121,6 +139,7 @@ std::string Renderer::render (const RenderOptions& options,
     const bool clips = options.outputFormat.clipsAtFullScale();
 
     summary = {};
+    summary.warnings = presets.warnings;
     summary.sampleRate = sampleRate;
     summary.numChannels = numChannels;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // One render from start to finish: reads the input file, plays it (and the
 // MIDI file, if any) through a fresh AudioMidiHandler, block by block,
@@ -25,6 +26,7 @@ public:
         int64_t clippedSamples = 0;   // beyond full scale in a clipping format, per channel
         double sampleRate = 0.0;
         int numChannels = 0;
+        std::vector<std::string> warnings;   // what reading the presets repaired, one line each
     };
 
     // Main thread. Runs the render `options` describe. Returns an empty

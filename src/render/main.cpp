@@ -109,6 +109,10 @@ int main (int argc, char* argv[])
         return renderFailed;
     }
 
+    if (options.progress != RenderOptions::Progress::never)
+        for (const auto& warning : summary.warnings)
+            printError ("warning: " + warning);
+
     if (summary.clippedSamples > 0 && options.progress != RenderOptions::Progress::never)
         printError ("warning: " + std::to_string (summary.clippedSamples) + " samples beyond full scale were clipped in the "
                     + options.outputFormat.describe() + " output (a .wav without --bits keeps them as 32-bit float)");

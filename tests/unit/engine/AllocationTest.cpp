@@ -65,3 +65,44 @@ TEST (RealTime, TheOversampledCallbackAndAChangeOfFactorAllocateNothing)
     EXPECT_EQ (engine.getRunningOversampling(), 8);
     engine.release();
 }
+
+// A Program Change switches every control without allocating: the list was
+// made ready by setPrograms on the message thread. Bank Select too, and a
+// Program Change from outside a block, taken up at the next one.
+TEST (RealTime, AProgramChangeAllocatesNothing)
+{
+    EngineHarness h (48000.0, 256);
+    AudioMidiHandler::ProgramValues quiet {}, loud {};
+    for (std::size_t i = 0; i < velthorn::controls::numControls; ++i)
+        quiet[i] = loud[i] = velthorn::controls::table[i].defaultValue;
+    loud[static_cast<std::size_t> (velthorn::controls::positionOfId ("distOn"))] = 1.0f;
+    loud[static_cast<std::size_t> (velthorn::controls::positionOfId ("delOn"))] = 1.0f;
+
+    std::vector<AudioMidiHandler::ProgramValues> list (200, quiet);
+    list[1] = loud;
+    list[129] = loud;
+    h.engine.setPrograms (list);
+
+    std::vector<float> left (1000, 0.25f), outA (1000);
+    const float* in[] = { left.data() };
+    float* out[] = { outA.data() };
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 1), 17);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1), 100);
+    midi.addEvent (juce::MidiMessage::programChange (2, 0), 101);
+    midi.addEvent (juce::MidiMessage::programChange (2, 1), 300);
+    midi.addEvent (juce::MidiMessage::programChange (2, 100), 400);   // none there
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 0), 500);
+    midi.addEvent (juce::MidiMessage::programChange (16, 0), 999);
+
+    allocations = 0;
+    counting = true;
+    h.engine.process (in, 1, out, 1, 1000, midi);
+    h.engine.handleMidi (juce::MidiMessage::programChange (1, 1));
+    h.engine.process (in, 1, out, 1, 256);
+    counting = false;
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (h.engine.controlValue (static_cast<std::size_t> (velthorn::controls::positionOfId ("distOn"))), 1.0f);
+}

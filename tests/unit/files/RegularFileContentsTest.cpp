@@ -4,6 +4,7 @@
 // bytes that arrive, not in the size the file claims.
 
 #include "RegularFileContents.h"
+#include "TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +20,18 @@ namespace
     using velthorn::files::RegularFileContents;
     using Outcome = RegularFileContents::Outcome;
 
-    class RegularFileContentsTest : public ::testing::Test
+    class RegularFileContentsTest : public TemporaryFolderTest
     {
     protected:
-        void SetUp() override
+        RegularFileContentsTest()
+            : TemporaryFolderTest ("regular-file-contents")
         {
-            folder = juce::File::createTempFile ("regular-file-contents");
-            ASSERT_TRUE (folder.createDirectory());
-        }
-
-        void TearDown() override
-        {
-            folder.deleteRecursively();
-        }
-
-        juce::File write (const std::string& name, const std::string& content)
-        {
-            const auto file = folder.getChildFile (name);
-            std::ofstream (file.getFullPathName().toStdString(), std::ios::binary) << content;
-            return file;
         }
 
         std::string pathOf (const std::string& name) const
         {
             return folder.getChildFile (name).getFullPathName().toStdString();
         }
-
-        juce::File folder;
     };
 
     TEST_F (RegularFileContentsTest, AFileIsReadWhole)

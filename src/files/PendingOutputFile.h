@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-// The output of a render while it is being written: a hidden temporary file
+// A file while it is being written (a render's output, a preset): a hidden temporary file
 // beside the final name, created fresh (never an existing file), that replaces
 // the final name in one rename only when everything was written and synced.
 // Until then the final name is untouched, whatever it held before, and a
@@ -17,8 +17,10 @@ class PendingOutputFile final
 {
 public:
     // Main thread. Creates the temporary file for `targetPath`; on failure
-    // returns a one-line reason and leaves `result` empty.
-    static std::string create (const std::string& targetPath, std::unique_ptr<PendingOutputFile>& result);
+    // returns a one-line reason and leaves `result` empty. The reasons call
+    // the file `what` (its role: "output", "preset") with its name.
+    static std::string create (const std::string& targetPath, std::unique_ptr<PendingOutputFile>& result,
+                               const std::string& what = "output");
 
     // Main thread. Removes the temporary file unless it was committed.
     ~PendingOutputFile();

@@ -8,6 +8,9 @@
 //
 // On Windows the same goes for Ctrl+C, Ctrl+Break and closing the console;
 // the process then ends with the status Ctrl+C gives (STATUS_CONTROL_C_EXIT).
+//
+// Only velthorn-render installs it. In any other program PendingOutputFile's
+// arming just records the file, and a signal does what it always did.
 class InterruptCleanup final
 {
 public:

@@ -154,9 +154,10 @@ void PendingOutputFile::discard()
     InterruptCleanup::disarm();
 }
 
-std::string PendingOutputFile::create (const std::string& targetPath, std::unique_ptr<PendingOutputFile>& result)
+std::string PendingOutputFile::create (const std::string& targetPath, std::unique_ptr<PendingOutputFile>& result,
+                                      const std::string& what)
 {
-    const auto shown = "output '" + targetPath + "'";
+    const auto shown = what + " '" + targetPath + "'";
     auto finalPath = targetPath;
 
     struct stat info {};
