@@ -1,5 +1,5 @@
 #include "HostAudioCheck.h"
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "HostTest.h"
 #include "JackPorts.h"
 #include "MainPanelLayout.h"

@@ -1,6 +1,6 @@
 #include "E2eTest.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "FailureReport.h"
 
 #include <exception>

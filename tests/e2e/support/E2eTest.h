@@ -1,6 +1,6 @@
 #pragma once
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "JackServer.h"
 #include "TempDirectory.h"
 #include "VelthornApp.h"

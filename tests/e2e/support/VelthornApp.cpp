@@ -1,6 +1,6 @@
 #include "VelthornApp.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 
 #include <algorithm>
 #include <fstream>

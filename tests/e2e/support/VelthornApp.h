@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppWindow.h"
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "JackClientNamesLock.h"
 #include "JackServer.h"
 #include "Polling.h"

@@ -1,6 +1,6 @@
 #include "WindowsAppTestBase.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "FailureReport.h"
 
 #include <stdexcept>

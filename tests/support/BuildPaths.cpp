@@ -1,4 +1,4 @@
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
