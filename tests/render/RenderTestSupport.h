@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Process.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,27 +11,12 @@
 #include <vector>
 
 // Shared helpers for the renderer's tests: real files in a fresh temporary
-// folder, the real velthorn-render binary, and the engine run directly as the
-// reference every render is compared with.
+// folder (testsupport::TempDirectory), the real velthorn-render binary
+// started by the tests' one launcher (testsupport::Process), and the engine
+// run directly as the reference every render is compared with. Everything
+// here runs on the test thread.
 namespace rendertest
 {
-    // A folder of its own for one test, removed with everything in it.
-    class TempDirectory final
-    {
-    public:
-        TempDirectory();
-        ~TempDirectory();
-
-        std::string path (const std::string& name) const;
-        const std::string& root() const noexcept { return rootPath; }
-
-        // Names of the entries, hidden ones included, sorted.
-        std::vector<std::string> entries() const;
-
-    private:
-        std::string rootPath;
-    };
-
     struct AudioData
     {
         double sampleRate = 48000.0;
@@ -131,23 +118,7 @@ namespace rendertest
     RunResult runRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory,
                            RunLimits limits = {});
 
-    // A velthorn-render that is still running, with its stderr on a pipe.
-    class RunningRenderer final
-    {
-    public:
-        RunningRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory);
-        ~RunningRenderer();
-
-        // Blocks until `text` has appeared on stderr (true) or stderr closed.
-        bool waitForStderr (const std::string& text);
-        void sendSignal (int signalNumber);
-        RunResult wait();
-
-    private:
-        int pid = -1;
-        int errFd = -1;
-        std::string err;
-    };
-
-    std::string rendererPath();
+    // Waits for a program started with its output captured (no log folder)
+    // to end, and gives how it ended and what it wrote.
+    RunResult finishedRun (testsupport::Process& process);
 }

@@ -4,24 +4,45 @@
 
 #include <algorithm>
 
-#ifndef VELTHORN_E2E_APP_PATH
- #error "VELTHORN_E2E_APP_PATH must name the Velthorn binary"
+#if ! defined (VELTHORN_APP_PATH) || ! defined (VELTHORN_RENDER_PATH) \
+    || ! defined (VELTHORN_LV2_FOLDER) || ! defined (VELTHORN_VST3_BUNDLE)
+ #error "the build must name the app, the renderer and the plugin bundles"
 #endif
 
-#ifndef VELTHORN_E2E_ARTEFACT_DIR
- #error "VELTHORN_E2E_ARTEFACT_DIR must name the artefact folder"
+#if ! defined (VELTHORN_FUZZ_AUDIO_REGRESSIONS) || ! defined (VELTHORN_ARTEFACT_DIR)
+ #error "the build must name the fuzzer's regression cases and the artefact folder"
 #endif
 
-namespace e2e
+namespace testsupport
 {
     std::filesystem::path velthornBinary()
     {
-        return VELTHORN_E2E_APP_PATH;
+        return VELTHORN_APP_PATH;
+    }
+
+    std::filesystem::path rendererBinary()
+    {
+        return VELTHORN_RENDER_PATH;
+    }
+
+    std::filesystem::path lv2Folder()
+    {
+        return VELTHORN_LV2_FOLDER;
+    }
+
+    std::filesystem::path vst3Bundle()
+    {
+        return VELTHORN_VST3_BUNDLE;
+    }
+
+    std::filesystem::path fuzzAudioRegressions()
+    {
+        return VELTHORN_FUZZ_AUDIO_REGRESSIONS;
     }
 
     std::filesystem::path artefactDirectory()
     {
-        std::filesystem::path directory (VELTHORN_E2E_ARTEFACT_DIR);
+        std::filesystem::path directory (VELTHORN_ARTEFACT_DIR);
         std::filesystem::create_directories (directory);
         return directory;
     }

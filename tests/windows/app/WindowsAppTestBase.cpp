@@ -113,6 +113,6 @@ namespace windowstest
 
     std::filesystem::path WindowsAppTestBase::artefact (const std::string& name) const
     {
-        return e2e::artefactPathForCurrentTest (name);
+        return testsupport::artefactPathForCurrentTest (name);
     }
 }
