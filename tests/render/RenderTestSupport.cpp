@@ -93,8 +93,10 @@ namespace rendertest
             pointers.push_back (channel.data());
 
         if (reader->lengthInSamples > 0)
+        {
             EXPECT_TRUE (reader->read (pointers.data(), static_cast<int> (pointers.size()), 0,
                                        static_cast<int> (reader->lengthInSamples)));
+        }
 
         return audio;
     }
