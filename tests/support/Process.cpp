@@ -87,7 +87,9 @@ namespace testsupport
         // An unnamed file for output nobody needs to find afterwards.
         int openTemporaryFile (const std::string& label, const std::string& stream)
         {
-            auto pattern = (std::filesystem::temp_directory_path() / ("velthorn-" + label + "-" + stream + "-XXXXXX")).string();
+            auto name = "velthorn-" + label + "-" + stream + "-XXXXXX";
+            std::replace (name.begin(), name.end(), '/', '_');
+            auto pattern = (std::filesystem::temp_directory_path() / name).string();
             const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
 
             if (fd < 0)
@@ -423,6 +425,10 @@ namespace testsupport
 
             ::close (pidFd);
         }
+
+        // Without a deadline, only a failing poll gets here early.
+        if (! deadline.has_value())
+            reap (true);
 
         // What is left in the pipe is taken without waiting for its end: a
         // program the child started (a wine server) may hold it open a while.
