@@ -41,7 +41,7 @@ namespace
     TEST_F (AudioProcessingTest, OversampledFromTheCommandLineOutputsWhatTheEngineComputesAtThatFactor)
     {
         auto& jack = startJack();
-        auto& app = launchApp (e2e::velthornBinary(), {}, { "--oversample", "8" });
+        auto& app = launchApp (testsupport::velthornBinary(), {}, { "--oversample", "8" });
 
         ASSERT_TRUE (app.waitForJackDevice (jack));
         app.waitForMainWindow();

@@ -52,7 +52,7 @@ namespace
         bool holdTheAudioThread()
         {
             holdNextCall = true;
-            return e2e::pollUntil (e2e::startupTimeout, [this] { return holding.load(); });
+            return testsupport::pollUntil (testsupport::startupTimeout, [this] { return holding.load(); });
         }
 
         // Any thread.
@@ -74,7 +74,7 @@ namespace
             ASSERT_EQ (deviceManager.initialise (2, 2, nullptr, false), juce::String());
             ASSERT_NE (deviceManager.getCurrentAudioDevice(), nullptr);
             deviceManager.addAudioCallback (&callback);
-            ASSERT_TRUE (e2e::pollUntil (e2e::startupTimeout, [this] { return callback.calls > 2; }))
+            ASSERT_TRUE (testsupport::pollUntil (testsupport::startupTimeout, [this] { return callback.calls > 2; }))
                 << "the JACK device never called back";
         }
 
@@ -147,7 +147,7 @@ namespace
         if (deviceManager.getCurrentAudioDevice() != nullptr)
         {
             deviceManager.addAudioCallback (&other);
-            ASSERT_TRUE (e2e::pollUntil (e2e::startupTimeout, [&] { return other.calls > 4; }));
+            ASSERT_TRUE (testsupport::pollUntil (testsupport::startupTimeout, [&] { return other.calls > 4; }));
             deviceManager.removeAudioCallback (&other);
         }
 

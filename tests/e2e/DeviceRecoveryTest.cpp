@@ -61,7 +61,7 @@ namespace
                                                        e2e::PortsUnderTest& ports)
     {
         const auto probe = server.openClient (e2e::JackServer::uniqueClientName ("observer"));
-        const bool found = e2e::pollUntil (e2e::startupTimeout, [&]
+        const bool found = testsupport::pollUntil (testsupport::startupTimeout, [&]
         {
             return ! app.process().isRunning() || findAlsaDevicePorts (*probe, ports);
         });
@@ -75,7 +75,7 @@ namespace
             seen += "\n  " + port;
 
         return ::testing::AssertionFailure() << "the app's ALSA device did not show in JACK server " << server.name()
-                                             << " within " << e2e::startupTimeout.count() << " ms; its ports:"
+                                             << " within " << testsupport::startupTimeout.count() << " ms; its ports:"
                                              << (seen.empty() ? " none" : seen) << "\n" << app.process().report();
     }
 
@@ -86,13 +86,13 @@ namespace
     {
         const auto frames = static_cast<size_t> (e2e::JackServer::sampleRate / 4);
 
-        return e2e::pollUntil (e2e::startupTimeout, [&]
+        return testsupport::pollUntil (testsupport::startupTimeout, [&]
         {
             e2e::JackPlayRecord listener (server, e2e::StereoBuffer::silence (0), frames);
             listener.recordFrom (ports.leftOut, ports.rightOut);
             listener.startRecording();
 
-            if (! listener.waitForRecording (e2e::startupTimeout))
+            if (! listener.waitForRecording (testsupport::startupTimeout))
                 return false;
 
             const auto heard = listener.recording();

@@ -70,17 +70,17 @@ namespace
             window.clickContent (e2e::panel::fileButton.centre());
             return e2e::PopupMenuWindow::waitFor (window.xdotool(), launchedApp().process().pid(),
                                                   { Row::item, Row::item, Row::separator, Row::item },
-                                                  e2e::startupTimeout);
+                                                  testsupport::startupTimeout);
         }
 
         // Test thread: chooses a File menu item and waits for the dialog it
         // opens, by its exact title; throws if none appears.
         std::string openDialogFromFileMenu (const e2e::AppWindow& window, int item, const std::string& title)
         {
-            openFileMenu (window).choose (item, window.id(), e2e::startupTimeout);
+            openFileMenu (window).choose (item, window.id(), testsupport::startupTimeout);
 
             const auto id = window.xdotool().waitForVisibleWindow (launchedApp().process().pid(), "^" + title + "$",
-                                                                   e2e::startupTimeout);
+                                                                   testsupport::startupTimeout);
             if (! id.has_value())
                 throw std::runtime_error ("no window titled \"" + title + "\" appeared\n" + launchedApp().process().report());
 
@@ -98,7 +98,7 @@ namespace
 
             // Its controls take clicks and keys, and its pictures mean
             // something, once it shows them.
-            if (! dialog.waitUntilDrawn (e2e::startupTimeout))
+            if (! dialog.waitUntilDrawn (testsupport::startupTimeout))
                 throw std::runtime_error ("the dialog " + id + " was mapped but not painted");
 
             return dialog;
@@ -111,7 +111,7 @@ namespace
             const auto file = e2e::VelthornApp::settingsFileIn (home());
             e2e::SavedDeviceState state;
 
-            e2e::pollUntil (e2e::startupTimeout, [&]
+            testsupport::pollUntil (testsupport::startupTimeout, [&]
             {
                 state = e2e::SavedDeviceState::read (file);
                 return done (state);
@@ -129,7 +129,7 @@ namespace
         // still shows, until the deadline; a dialog that ignores Escape fails.
         ::testing::AssertionResult closeWithEscape (const e2e::AppWindow& dialog)
         {
-            const auto deadline = std::chrono::steady_clock::now() + e2e::shutdownTimeout;
+            const auto deadline = std::chrono::steady_clock::now() + testsupport::shutdownTimeout;
 
             do
             {
@@ -176,7 +176,7 @@ namespace
 
             const auto status = app.quitBy ([&]
             {
-                openFileMenu (window).choose (quitItem, window.id(), e2e::startupTimeout);
+                openFileMenu (window).choose (quitItem, window.id(), testsupport::startupTimeout);
             });
             ASSERT_TRUE (status.has_value()) << "the app was still running after Quit was chosen\n" << app.process().report();
             EXPECT_TRUE (status->isExitCode (0)) << status->describe() << "\n" << app.process().report();
@@ -235,7 +235,7 @@ namespace
         dialog.clickContent (secondInputTick);
 
         // The change applies at once: the app's second input leaves capture_2.
-        const bool applied = e2e::pollUntil (e2e::startupTimeout, [&]
+        const bool applied = testsupport::pollUntil (testsupport::startupTimeout, [&]
         {
             return ! isConnected ("in_2", "system:capture_2") && isConnected ("in_1", "system:capture_1");
         });
@@ -308,10 +308,10 @@ namespace
         const auto file = e2e::VelthornApp::settingsFileIn (home());
         std::filesystem::permissions (file, std::filesystem::perms::none);
 
-        const auto launcher = e2e::launcherHonouringFilePermissions();
+        const auto launcher = testsupport::launcherHonouringFilePermissions();
         auto readAttempt = launcher;
         readAttempt.insert (readAttempt.end(), { "cat", file.string() });
-        const auto read = e2e::runTool (readAttempt, e2e::Environment::minimal(), logDirectory(), e2e::toolTimeout);
+        const auto read = e2e::runTool (readAttempt, testsupport::Environment::minimal(), logDirectory(), testsupport::toolTimeout);
         ASSERT_TRUE (read.status.has_value() && ! read.succeeded() && read.standardOutput.empty())
             << "the app must be unable to read the file for this test to mean anything: " << read.describe();
 
@@ -329,7 +329,7 @@ namespace
         auto& app = launchedApp();
         const auto status = app.quitBy ([&]
         {
-            openFileMenu (window).choose (quitItem, window.id(), e2e::startupTimeout);
+            openFileMenu (window).choose (quitItem, window.id(), testsupport::startupTimeout);
         });
         ASSERT_TRUE (status.has_value()) << "the app was still running after Quit was chosen\n" << app.process().report();
         EXPECT_TRUE (status->isExitCode (0)) << "the app ended with " << status->describe() << "\n" << app.process().report();
@@ -504,10 +504,10 @@ namespace
         const auto item = menu.itemArea (audioSettingsItem);
         const e2e::Point itemCentre { menuOnScreen.x + item.x + item.width / 2, menuOnScreen.y + item.y + item.height / 2 };
         window.xdotool().moveMouse (itemCentre);
-        ASSERT_TRUE (e2e::pollUntil (e2e::startupTimeout, [&] { return menu.isHighlighted (audioSettingsItem); }));
+        ASSERT_TRUE (testsupport::pollUntil (testsupport::startupTimeout, [&] { return menu.isHighlighted (audioSettingsItem); }));
 
         std::optional<std::string> dialogId;
-        e2e::pollUntil (e2e::startupTimeout, [&]
+        testsupport::pollUntil (testsupport::startupTimeout, [&]
         {
             if (window.xdotool().isWindowVisible (menu.id()))
                 window.xdotool().click (itemCentre);
@@ -534,7 +534,7 @@ namespace
         const e2e::PanelArtwork artwork;
         int differing = 0;
         int shots = 0;
-        e2e::pollUntil (e2e::startupTimeout, [&]
+        testsupport::pollUntil (testsupport::startupTimeout, [&]
         {
             // The screen as it shows, not the window's own pixels.
             const auto screen = e2e::Screenshot::capture (window.xdotool().display(), "root",
@@ -622,7 +622,7 @@ namespace
 
         const auto status = app.quitBy ([&]
         {
-            openFileMenu (window).choose (quitItem, window.id(), e2e::startupTimeout);
+            openFileMenu (window).choose (quitItem, window.id(), testsupport::startupTimeout);
         });
 
         ASSERT_TRUE (status.has_value()) << "the app was still running after Quit was chosen\n" << app.process().report();

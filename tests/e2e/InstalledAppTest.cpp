@@ -55,7 +55,7 @@ namespace
         {
             std::vector<std::string> commandLine { "xprop", "-id", windowId };
             commandLine.insert (commandLine.end(), arguments.begin(), arguments.end());
-            return e2e::runTool (commandLine, e2e::Environment::minimal().set ("DISPLAY", startXvfb().display()),
+            return e2e::runTool (commandLine, testsupport::Environment::minimal().set ("DISPLAY", startXvfb().display()),
                                  logDirectory(), std::chrono::seconds (20));
         }
     };

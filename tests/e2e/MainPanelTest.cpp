@@ -187,7 +187,7 @@ namespace
         {
             std::optional<e2e::Screenshot> shot;
 
-            e2e::pollUntil (e2e::startupTimeout, [&]
+            testsupport::pollUntil (testsupport::startupTimeout, [&]
             {
                 shot = window.screenshotOfContent (artefact (name));
                 return shows (*shot);
@@ -299,21 +299,21 @@ namespace
         const auto withDelay = e2e::renderThroughEngine (input, rate, e2e::JackServer::periodFrames,
                                                          [] (AudioMidiHandler& engine) { engine.setParameter (2, 1.0f); });
         const auto dry = e2e::renderThroughEngine (input, rate, e2e::JackServer::periodFrames);
-        const auto firstSound = e2e::firstNonZero (withDelay.left);
+        const auto firstSound = testsupport::firstNonZero (withDelay.left);
         ASSERT_TRUE (firstSound.has_value());
 
         e2e::StereoBuffer answer;
         ASSERT_TRUE (e2e::recordAppAnswer (startJack(), input, *firstSound, answer));
 
-        EXPECT_TRUE (e2e::samplesBitwiseEqual ("Velthorn:out_1 against the engine with the delay on",
+        EXPECT_TRUE (testsupport::samplesBitwiseEqual ("Velthorn:out_1 against the engine with the delay on",
                                                withDelay.left, 0, answer.left, 0, input.size()));
-        EXPECT_TRUE (e2e::samplesBitwiseEqual ("Velthorn:out_2 against the engine with the delay on",
+        EXPECT_TRUE (testsupport::samplesBitwiseEqual ("Velthorn:out_2 against the engine with the delay on",
                                                withDelay.right, 0, answer.right, 0, input.size()));
 
         // The same said plainly: until the first echo is due the output is the
         // dry chain's, and from then on it is the dry chain's plus half of
         // what came out one loop earlier.
-        EXPECT_TRUE (e2e::samplesBitwiseEqual ("Velthorn:out_1 before the first echo against the dry engine",
+        EXPECT_TRUE (testsupport::samplesBitwiseEqual ("Velthorn:out_1 before the first echo against the dry engine",
                                                dry.left, 0, answer.left, 0, loopLength));
 
         size_t worst = loopLength;
@@ -379,7 +379,7 @@ namespace
         const auto input = followedBySilence (e2e::makeTestSignal (static_cast<size_t> (rate), rate),
                                               static_cast<size_t> (1.5 * rate));
         const auto atDefault = e2e::renderThroughEngine (input, rate, e2e::JackServer::periodFrames);
-        const auto firstSound = e2e::firstNonZero (atDefault.left);
+        const auto firstSound = testsupport::firstNonZero (atDefault.left);
         ASSERT_TRUE (firstSound.has_value());
 
         e2e::StereoBuffer answer;

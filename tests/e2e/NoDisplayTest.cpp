@@ -65,7 +65,7 @@ namespace
         const auto alsaConfig = logDirectory() / "alsa-without-devices.conf";
         std::ofstream (alsaConfig).flush();
 
-        auto environment = e2e::Environment::minimal()
+        auto environment = testsupport::Environment::minimal()
                                .set ("HOME", home().string())
                                .set ("JACK_DEFAULT_SERVER", e2e::JackServer::uniqueServerName())
                                .set ("ALSA_CONFIG_PATH", alsaConfig.string());
@@ -73,7 +73,7 @@ namespace
         if (GetParam().display.has_value())
             environment.set ("DISPLAY", *GetParam().display);
 
-        const auto result = e2e::runTool ({ e2e::velthornBinary().string() }, environment, logDirectory(), e2e::toolTimeout);
+        const auto result = e2e::runTool ({ testsupport::velthornBinary().string() }, environment, logDirectory(), testsupport::toolTimeout);
 
         ASSERT_TRUE (result.status.has_value()) << "the app was still running\n" << result.describe();
         EXPECT_TRUE (result.status->isExitCode (1)) << result.describe();

@@ -56,7 +56,7 @@ namespace
         playRecord.makePlayerTheOnlySourceOf (e2e::VelthornApp::jackPort ("in_1"));
         playRecord.makePlayerTheOnlySourceOf (e2e::VelthornApp::jackPort ("in_2"));
         playRecord.startPlaying();
-        ASSERT_TRUE (e2e::pollUntil (e2e::startupTimeout, [&] { return playRecord.framesPlayed() > 0; }))
+        ASSERT_TRUE (testsupport::pollUntil (testsupport::startupTimeout, [&] { return playRecord.framesPlayed() > 0; }))
             << playRecord.describeState();
 
         const auto start = std::chrono::steady_clock::now();

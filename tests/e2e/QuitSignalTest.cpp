@@ -41,10 +41,10 @@ namespace
             const auto pid = launchedApp().process().pid();
             window.clickContent (e2e::panel::fileButton.centre());
             e2e::PopupMenuWindow::waitFor (window.xdotool(), pid, { Row::item, Row::item, Row::separator, Row::item },
-                                           e2e::startupTimeout)
-                .choose (audioSettingsItem, window.id(), e2e::startupTimeout);
+                                           testsupport::startupTimeout)
+                .choose (audioSettingsItem, window.id(), testsupport::startupTimeout);
 
-            const auto id = window.xdotool().waitForVisibleWindow (pid, "^Audio Settings$", e2e::startupTimeout);
+            const auto id = window.xdotool().waitForVisibleWindow (pid, "^Audio Settings$", testsupport::startupTimeout);
             if (! id.has_value())
                 throw std::runtime_error ("no Audio Settings dialog appeared\n" + launchedApp().process().report());
 
@@ -53,7 +53,7 @@ namespace
             const e2e::AppWindow dialog { window.xdotool(), *id, audioSettingsWidth, g.height - 2 * main.border - main.titleBarHeight };
 
             // Its controls take clicks once it shows them.
-            if (! dialog.waitUntilDrawn (e2e::startupTimeout))
+            if (! dialog.waitUntilDrawn (testsupport::startupTimeout))
                 throw std::runtime_error ("the Audio Settings dialog was mapped but not painted\n" + launchedApp().process().report());
 
             return dialog;
@@ -82,7 +82,7 @@ namespace
         const e2e::JackClientNamesLock dialogLock;
         const auto dialog = openAudioSettings (window);
         dialog.clickContent (secondInputTick);
-        ASSERT_TRUE (e2e::pollUntil (e2e::startupTimeout, [&] { return ! secondInputConnected(); }))
+        ASSERT_TRUE (testsupport::pollUntil (testsupport::startupTimeout, [&] { return ! secondInputConnected(); }))
             << "the second input stayed on\n" << app.process().report();
 
         const auto settingsFile = e2e::VelthornApp::settingsFileIn (home());
@@ -92,14 +92,14 @@ namespace
         const auto pid = app.process().pid();
         const auto status = app.quitBy ([&] { ::kill (pid, GetParam().number); });
 
-        ASSERT_TRUE (status.has_value()) << "still running " << e2e::shutdownTimeout.count() << " ms after "
+        ASSERT_TRUE (status.has_value()) << "still running " << testsupport::shutdownTimeout.count() << " ms after "
                                          << GetParam().name << "\n" << app.process().report();
         EXPECT_TRUE (status->isExitCode (0)) << "ended with " << status->describe() << "\n" << app.process().report();
 
         // The server still serves, and lists none of the app's ports: the
         // app's client left with the app.
-        const auto lsp = e2e::runTool ({ "jack_lsp" }, e2e::Environment::minimal().set ("JACK_DEFAULT_SERVER", jack.name()),
-                                       logDirectory(), e2e::toolTimeout);
+        const auto lsp = e2e::runTool ({ "jack_lsp" }, testsupport::Environment::minimal().set ("JACK_DEFAULT_SERVER", jack.name()),
+                                       logDirectory(), testsupport::toolTimeout);
         ASSERT_TRUE (lsp.succeeded()) << lsp.describe();
         EXPECT_EQ (lsp.standardOutput.find ("Velthorn:"), std::string::npos) << lsp.standardOutput;
         EXPECT_NE (lsp.standardOutput.find ("system:capture_1"), std::string::npos) << lsp.standardOutput;

@@ -2,7 +2,7 @@
 #include "HostTest.h"
 #include "JackPorts.h"
 #include "ParameterNames.h"
-#include "PluginPaths.h"
+#include "BuildPaths.h"
 #include "Polling.h"
 #include "ToolRun.h"
 
@@ -72,10 +72,10 @@ namespace
     class ArdourTest : public hosttest::HostTest
     {
     protected:
-        e2e::Environment ardourEnvironment() const
+        testsupport::Environment ardourEnvironment() const
         {
             auto environment = hostEnvironment();
-            environment.set ("VST3_PATH", hosttest::vst3Bundle().parent_path().string());
+            environment.set ("VST3_PATH", testsupport::vst3Bundle().parent_path().string());
             environment.set ("LD_LIBRARY_PATH", ardourLibraries);
             return environment;
         }
@@ -85,8 +85,8 @@ namespace
         // when it meets a new bundle.
         void scanPlugin()
         {
-            const auto result = e2e::runTool ({ ardourLibraries + "/ardour-vst3-scanner", "-f", hosttest::vst3Bundle().string() },
-                                              ardourEnvironment(), logDirectory(), e2e::toolTimeout);
+            const auto result = e2e::runTool ({ ardourLibraries + "/ardour-vst3-scanner", "-f", testsupport::vst3Bundle().string() },
+                                              ardourEnvironment(), logDirectory(), testsupport::toolTimeout);
             ASSERT_TRUE (result.succeeded()) << result.describe();
             ASSERT_NE (result.standardOutput.find ("Found Plugin: Velthorn"), std::string::npos) << result.describe();
         }
@@ -110,13 +110,13 @@ namespace
         const auto stopFile = workFolder() / "stop";
         std::ofstream (script) << sessionScript (clientName, workFolder() / "session", settings, stopFile);
 
-        e2e::ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "ardour7-lua";
         spec.arguments = { "ardour7-lua", script.string() };
         spec.environment = ardourEnvironment();
         auto& ardour = startHost (spec);
 
-        ASSERT_TRUE (e2e::pollUntil (e2e::startupTimeout * 2, [&]
+        ASSERT_TRUE (testsupport::pollUntil (testsupport::startupTimeout * 2, [&]
         {
             return ! ardour.isRunning() || ardour.standardOutput().find ("READY") != std::string::npos;
         })) << "the session script did not get ready:\n" << ardour.report();
@@ -125,12 +125,12 @@ namespace
         const e2e::PortsUnderTest ports { clientName + ":Guitar/audio_in 1", clientName + ":Guitar/audio_in 2",
                                           clientName + ":Guitar/audio_out 1", clientName + ":Guitar/audio_out 2" };
         ASSERT_TRUE (hosttest::waitForPorts (jack, { ports.leftIn, ports.rightIn, ports.leftOut, ports.rightOut },
-                                             e2e::startupTimeout)) << ardour.report();
+                                             testsupport::startupTimeout)) << ardour.report();
 
         EXPECT_TRUE (hosttest::hostOutputMatchesRenderer (jack, ports, settings, 2.0, workFolder()));
 
         std::ofstream (stopFile) << "stop\n";
-        const auto ended = ardour.waitForExit (e2e::shutdownTimeout);
+        const auto ended = ardour.waitForExit (testsupport::shutdownTimeout);
         ASSERT_TRUE (ended.has_value()) << "the session did not close:\n" << ardour.report();
         EXPECT_TRUE (ended->isExitCode (0)) << ardour.report();
         EXPECT_NE (ardour.standardOutput().find ("CLOSED"), std::string::npos) << ardour.report();

@@ -1,7 +1,7 @@
 #include "HostAudioCheck.h"
 #include "HostTest.h"
 #include "JackPorts.h"
-#include "PluginPaths.h"
+#include "BuildPaths.h"
 #include "Polling.h"
 
 #include <juce_core/juce_core.h>
@@ -39,7 +39,7 @@ namespace
             auto& jack = startJack();
             const auto clientName = e2e::JackServer::uniqueClientName ("jalv");
 
-            e2e::ProcessSpec spec;
+            testsupport::ProcessSpec spec;
             spec.label = "jalv";
             // -i: no commands on stdin. -x: exactly this client name. -s: a
             // console jalv only forwards -c values of parameters (patch
@@ -58,7 +58,7 @@ namespace
                 spec.arguments.push_back (stateDirectory.string());
             }
 
-            spec.arguments.push_back (hosttest::lv2Uri);
+            spec.arguments.push_back (testsupport::lv2Uri);
             spec.environment = hostEnvironment();
             auto& host = startHost (spec);
 
@@ -66,7 +66,7 @@ namespace
                                               clientName + ":audio_out_1", clientName + ":audio_out_2" };
 
             if (! hosttest::waitForPorts (jack, { ports.leftIn, ports.rightIn, ports.leftOut, ports.rightOut },
-                                          e2e::startupTimeout))
+                                          testsupport::startupTimeout))
                 throw std::runtime_error ("jalv did not register the plugin's ports:\n" + host.report());
 
             return ports;
@@ -162,7 +162,7 @@ namespace
                     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                     "<state.ttl> a pset:Preset ;\n"
-                    "    lv2:appliesTo <" << hosttest::lv2Uri << "> ;\n"
+                    "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
                     "    rdfs:seeAlso <state.ttl> .\n";
 
         std::ofstream state (folder / "state.ttl");
@@ -170,9 +170,9 @@ namespace
                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                  "<> a pset:Preset ;\n"
-                 "    lv2:appliesTo <" << hosttest::lv2Uri << "> ;\n"
+                 "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
                  "    state:state [\n"
-                 "        <" << hosttest::lv2Uri << ":StateString> \"" << stateString << "\"\n"
+                 "        <" << testsupport::lv2Uri << ":StateString> \"" << stateString << "\"\n"
                  "    ] .\n";
 
         if (! manifest || ! state)

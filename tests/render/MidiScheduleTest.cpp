@@ -1,6 +1,7 @@
 #include "MidiSchedule.h"
 
 #include "RenderTestSupport.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 namespace
 {
-    using rendertest::TempDirectory;
+    using testsupport::TempDirectory;
 
     // Every event the schedule delivers, in order.
     std::vector<MidiSchedule::Event> drain (MidiSchedule& schedule)

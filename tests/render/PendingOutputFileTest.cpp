@@ -1,6 +1,7 @@
 #include "PendingOutputFile.h"
 
 #include "RenderTestSupport.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace
 {
-    using rendertest::TempDirectory;
+    using testsupport::TempDirectory;
 
     const std::vector<uint8_t> previousTake { 'o', 'l', 'd', ' ', 't', 'a', 'k', 'e' };
 

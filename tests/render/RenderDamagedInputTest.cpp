@@ -3,6 +3,7 @@
 // exit status 1, and nothing is written. Unusual but legal layouts render
 // the samples they hold, no more and no fewer.
 
+#include "BuildPaths.h"
 #include "RenderFixture.h"
 
 #include <cstring>
@@ -284,7 +285,7 @@ namespace
         // asked for gigabytes of memory); the real binary now refuses them.
         int cases = 0;
 
-        for (const auto& entry : std::filesystem::directory_iterator (VELTHORN_FUZZ_AUDIO_REGRESSIONS))
+        for (const auto& entry : std::filesystem::directory_iterator (testsupport::fuzzAudioRegressions()))
         {
             const auto name = entry.path().filename().string();
             rendertest::writeBytes (dir.path (name), rendertest::readBytes (entry.path().string()));
@@ -293,6 +294,6 @@ namespace
             ++cases;
         }
 
-        EXPECT_GT (cases, 0) << "no regression cases found in " << VELTHORN_FUZZ_AUDIO_REGRESSIONS;
+        EXPECT_GT (cases, 0) << "no regression cases found in " << testsupport::fuzzAudioRegressions().string();
     }
 }

@@ -3,6 +3,7 @@
 // existing output untouched.
 
 #include "RenderFixture.h"
+#include "RunningRenderer.h"
 
 #include <algorithm>
 #include <csignal>

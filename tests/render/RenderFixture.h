@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderTestSupport.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +89,5 @@ protected:
         }
     }
 
-    rendertest::TempDirectory dir;
+    testsupport::TempDirectory dir;
 };

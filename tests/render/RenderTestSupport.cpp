@@ -1,60 +1,22 @@
 #include "RenderTestSupport.h"
 
 #include "AudioMidiHandler.h"
+#include "BuildPaths.h"
+#include "FilePermissionLauncher.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace rendertest
 {
-    namespace fs = std::filesystem;
-
-    TempDirectory::TempDirectory()
-    {
-        auto pattern = (fs::temp_directory_path() / "velthorn-render-test-XXXXXX").string();
-        std::vector<char> name (pattern.begin(), pattern.end());
-        name.push_back ('\0');
-
-        if (::mkdtemp (name.data()) == nullptr)
-            throw std::runtime_error ("mkdtemp failed");
-
-        rootPath = name.data();
-    }
-
-    TempDirectory::~TempDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all (rootPath, ignored);
-    }
-
-    std::string TempDirectory::path (const std::string& name) const
-    {
-        return rootPath + "/" + name;
-    }
-
-    std::vector<std::string> TempDirectory::entries() const
-    {
-        std::vector<std::string> names;
-
-        for (const auto& entry : fs::directory_iterator (rootPath))
-            names.push_back (entry.path().filename().string());
-
-        std::sort (names.begin(), names.end());
-        return names;
-    }
-
     AudioData makeSignal (int numChannels, int64_t numSamples, double sampleRate, float level, uint32_t seed)
     {
         AudioData audio;
@@ -131,8 +93,10 @@ namespace rendertest
             pointers.push_back (channel.data());
 
         if (reader->lengthInSamples > 0)
+        {
             EXPECT_TRUE (reader->read (pointers.data(), static_cast<int> (pointers.size()), 0,
                                        static_cast<int> (reader->lengthInSamples)));
+        }
 
         return audio;
     }
@@ -307,266 +271,46 @@ namespace rendertest
         return a.size() == b.size() ? -1 : static_cast<int64_t> (common);
     }
 
-    std::string rendererPath()
+    RunResult finishedRun (testsupport::Process& process)
     {
-        return VELTHORN_RENDER_BINARY;
-    }
-
-    namespace
-    {
-        std::vector<char*> makeArgv (const std::vector<std::string>& arguments, std::vector<std::string>& storage)
-        {
-            storage.clear();
-            storage.push_back (rendererPath());
-            storage.insert (storage.end(), arguments.begin(), arguments.end());
-
-            std::vector<char*> argv;
-
-            for (auto& argument : storage)
-                argv.push_back (argument.data());
-
-            argv.push_back (nullptr);
-            return argv;
-        }
-
-        std::string readAll (int fd)
-        {
-            std::string text;
-            char buffer[4096];
-
-            for (;;)
-            {
-                const auto got = ::read (fd, buffer, sizeof (buffer));
-
-                if (got < 0 && errno == EINTR)
-                    continue;
-
-                if (got <= 0)
-                    break;
-
-                text.append (buffer, static_cast<size_t> (got));
-            }
-
-            return text;
-        }
-
-        void fillResult (int status, RunResult& result)
-        {
-            if (WIFEXITED (status))
-            {
-                result.exitCode = WEXITSTATUS (status);
-                result.signal = 0;
-            }
-            else if (WIFSIGNALED (status))
-            {
-                result.exitCode = -1;
-                result.signal = WTERMSIG (status);
-            }
-        }
-
-        int waitFor (int pid)
-        {
-            int status = 0;
-
-            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-            {
-            }
-
-            return status;
-        }
+        const auto status = process.waitForExit();
+        RunResult result;
+        result.exitCode = status.exited ? status.code : -1;
+        result.signal = status.exited ? 0 : status.signal;
+        result.out = process.standardOutput();
+        result.err = process.standardError();
+        return result;
     }
 
     RunResult runRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory,
                            RunLimits limits)
     {
-        std::vector<std::string> storage;
-        auto argv = makeArgv (arguments, storage);
+        testsupport::ProcessSpec spec;
+        spec.label = "velthorn-render";
+        spec.environment = testsupport::Environment::inherited();
+        spec.workingDirectory = workingDirectory;
+        spec.standardInput = limits.standardInput;
 
-        // Both streams go to unlinked temporary files: pipes could fill up
-        // while this side waits for the process.
-        char outName[] = "/tmp/velthorn-render-out-XXXXXX";
-        char errName[] = "/tmp/velthorn-render-err-XXXXXX";
-        const auto outFd = ::mkstemp (outName);
-        const auto errFd = ::mkstemp (errName);
-        ::unlink (outName);
-        ::unlink (errName);
+        if (limits.honourFilePermissions)
+            spec.arguments = testsupport::launcherHonouringFilePermissions();
 
-        // Written whole before the renderer starts, so this side never waits
-        // on it and never writes into a pipe it has left.
-        int inFd = -1;
+        spec.arguments.push_back (testsupport::rendererBinary().string());
+        spec.arguments.insert (spec.arguments.end(), arguments.begin(), arguments.end());
 
-        if (! limits.standardInput.empty())
+        if (limits.maximumFileSize >= 0)
         {
-            int pipeFds[2] = { -1, -1 };
+            // Writes beyond the limit then fail with EFBIG instead of
+            // killing the process, as a full disk would fail them.
+            spec.resourceLimits.push_back ({ RLIMIT_FSIZE, limits.maximumFileSize });
 
-            if (::pipe (pipeFds) != 0)
-                throw std::runtime_error ("pipe failed");
-
-            if (::write (pipeFds[1], limits.standardInput.data(), limits.standardInput.size())
-                != static_cast<ssize_t> (limits.standardInput.size()))
-                throw std::runtime_error ("standard input too long for a pipe");
-
-            ::close (pipeFds[1]);
-            inFd = pipeFds[0];
+            if (limits.ignoreFileSizeSignal)
+                spec.ignoredSignals.push_back (SIGXFSZ);
         }
 
-        const auto pid = ::fork();
+        if (limits.maximumAddressSpace >= 0)
+            spec.resourceLimits.push_back ({ RLIMIT_AS, limits.maximumAddressSpace });
 
-        if (pid == 0)
-        {
-            ::dup2 (outFd, STDOUT_FILENO);
-            ::dup2 (errFd, STDERR_FILENO);
-
-            const auto in = inFd >= 0 ? inFd : ::open ("/dev/null", O_RDONLY);
-            ::dup2 (in, STDIN_FILENO);
-
-            if (limits.maximumFileSize >= 0)
-            {
-                // Writes beyond the limit then fail with EFBIG instead of
-                // killing the process, as a full disk would fail them.
-                ::signal (SIGXFSZ, limits.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
-                const rlimit limit { static_cast<rlim_t> (limits.maximumFileSize), static_cast<rlim_t> (limits.maximumFileSize) };
-                ::setrlimit (RLIMIT_FSIZE, &limit);
-            }
-
-            if (limits.maximumAddressSpace >= 0)
-            {
-                const rlimit limit { static_cast<rlim_t> (limits.maximumAddressSpace), static_cast<rlim_t> (limits.maximumAddressSpace) };
-                ::setrlimit (RLIMIT_AS, &limit);
-            }
-
-            if (::chdir (workingDirectory.c_str()) != 0)
-                ::_exit (127);
-
-            if (limits.honourFilePermissions && ::geteuid() == 0)
-            {
-                // Still user 0, the owner of the test's files, but without
-                // CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH: a mode-444 file
-                // is then as read-only as it is to its owner on any desktop.
-                std::vector<char*> launcher { const_cast<char*> ("setpriv"),
-                                              const_cast<char*> ("--bounding-set=-dac_override,-dac_read_search"),
-                                              const_cast<char*> ("--inh-caps=-dac_override,-dac_read_search"),
-                                              const_cast<char*> ("--") };
-                launcher.insert (launcher.end(), argv.begin(), argv.end());
-                ::execvp (launcher[0], launcher.data());
-                ::_exit (127);
-            }
-
-            ::execv (argv[0], argv.data());
-            ::_exit (127);
-        }
-
-        if (inFd >= 0)
-            ::close (inFd);
-
-        RunResult result;
-        fillResult (waitFor (pid), result);
-
-        ::lseek (outFd, 0, SEEK_SET);
-        ::lseek (errFd, 0, SEEK_SET);
-        result.out = readAll (outFd);
-        result.err = readAll (errFd);
-        ::close (outFd);
-        ::close (errFd);
-        return result;
-    }
-
-    RunningRenderer::RunningRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory)
-    {
-        std::vector<std::string> storage;
-        auto argv = makeArgv (arguments, storage);
-        int pipeFds[2] = { -1, -1 };
-
-        if (::pipe (pipeFds) != 0)
-            throw std::runtime_error ("pipe failed");
-
-        pid = ::fork();
-
-        if (pid == 0)
-        {
-            ::dup2 (pipeFds[1], STDERR_FILENO);
-            ::close (pipeFds[0]);
-            ::close (pipeFds[1]);
-
-            const auto nullFd = ::open ("/dev/null", O_RDWR);
-            ::dup2 (nullFd, STDIN_FILENO);
-            ::dup2 (nullFd, STDOUT_FILENO);
-
-            // A test runner may have left signals ignored or blocked; the
-            // renderer must see them as a shell would deliver them.
-            for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-                if (signalNumber != SIGKILL && signalNumber != SIGSTOP)
-                    ::signal (signalNumber, SIG_DFL);
-
-            sigset_t none;
-            sigemptyset (&none);
-            ::sigprocmask (SIG_SETMASK, &none, nullptr);
-
-            // Signals that dump core by default must not leave a core file
-            // in the folder the test inspects.
-            const rlimit noCore { 0, 0 };
-            ::setrlimit (RLIMIT_CORE, &noCore);
-
-            if (::chdir (workingDirectory.c_str()) != 0)
-                ::_exit (127);
-
-            ::execv (argv[0], argv.data());
-            ::_exit (127);
-        }
-
-        ::close (pipeFds[1]);
-        errFd = pipeFds[0];
-    }
-
-    RunningRenderer::~RunningRenderer()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGKILL);
-            waitFor (pid);
-        }
-
-        if (errFd >= 0)
-            ::close (errFd);
-    }
-
-    bool RunningRenderer::waitForStderr (const std::string& text)
-    {
-        char buffer[256];
-
-        while (err.find (text) == std::string::npos)
-        {
-            const auto got = ::read (errFd, buffer, sizeof (buffer));
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got <= 0)
-                return false;
-
-            err.append (buffer, static_cast<size_t> (got));
-        }
-
-        return true;
-    }
-
-    void RunningRenderer::sendSignal (int signalNumber)
-    {
-        ASSERT_GT (pid, 0);
-        ::kill (pid, signalNumber);
-    }
-
-    RunResult RunningRenderer::wait()
-    {
-        RunResult result;
-
-        if (pid <= 0)
-            return result;
-
-        err += readAll (errFd);
-        fillResult (waitFor (pid), result);
-        pid = -1;
-        result.err = err;
-        return result;
+        testsupport::Process renderer (spec);
+        return finishedRun (renderer);
     }
 }

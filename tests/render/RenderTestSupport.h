@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Process.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,55 +11,45 @@
 #include <vector>
 
 // Shared helpers for the renderer's tests: real files in a fresh temporary
-// folder, the real velthorn-render binary, and the engine run directly as the
-// reference every render is compared with.
+// folder (testsupport::TempDirectory), the real velthorn-render binary
+// started by the tests' one launcher (testsupport::Process), and the engine
+// run directly as the reference every render is compared with.
 namespace rendertest
 {
-    // A folder of its own for one test, removed with everything in it.
-    class TempDirectory final
-    {
-    public:
-        TempDirectory();
-        ~TempDirectory();
-
-        std::string path (const std::string& name) const;
-        const std::string& root() const noexcept { return rootPath; }
-
-        // Names of the entries, hidden ones included, sorted.
-        std::vector<std::string> entries() const;
-
-    private:
-        std::string rootPath;
-    };
-
     struct AudioData
     {
         double sampleRate = 48000.0;
         std::vector<std::vector<float>> channels;
 
+        // Any thread.
         int numChannels() const noexcept { return static_cast<int> (channels.size()); }
+        // Any thread.
         int64_t numSamples() const noexcept { return channels.empty() ? 0 : static_cast<int64_t> (channels.front().size()); }
     };
 
-    // A deterministic test signal: a different tone and some noise on each
+    // Any thread: a deterministic test signal: a different tone and some noise on each
     // channel, peaks near `level`, never exactly zero.
     AudioData makeSignal (int numChannels, int64_t numSamples, double sampleRate, float level = 0.3f, uint32_t seed = 1);
 
-    // Writes `audio` with the JUCE format named by the extension.
+    // Test thread: writes `audio` with the JUCE format named by the extension.
     void writeAudio (const std::string& path, const AudioData& audio, int bitsPerSample = 32);
 
-    // Reads any file JUCE reads; fails the test if it cannot.
+    // Test thread: reads any file JUCE reads; fails the test if it cannot.
     AudioData readAudio (const std::string& path);
 
+    // Test thread: the whole file.
     std::vector<uint8_t> readBytes (const std::string& path);
+    // Test thread: replaces the file with `bytes`.
     void writeBytes (const std::string& path, const std::vector<uint8_t>& bytes);
+    // Test thread: replaces the file with `text`.
     void writeText (const std::string& path, const std::string& text);
+    // Test thread: whether anything (a dangling link included) has that name.
     bool exists (const std::string& path);
 
-    // Writes a Standard MIDI File (format 1).
+    // Test thread: writes a Standard MIDI File (format 1).
     void writeMidiFile (const std::string& path, const juce::MidiFile& midiFile);
 
-    // A Standard MIDI File byte for byte, for files the framework would not
+    // Any thread: a Standard MIDI File byte for byte, for files the framework would not
     // write (huge, damaged, with many tracks): the header, then one track
     // chunk around each of `trackBodies` (events as they are stored, the
     // End of Track included where wanted). `numTracks` < 0 announces as
@@ -73,11 +65,11 @@ namespace rendertest
         int64_t microsecondsPerQuarter;
     };
 
-    // The sample a tick lands on, worked out in integers from the tempo map
+    // Any thread: the sample a tick lands on, worked out in integers from the tempo map
     // (120 bpm before the first change): nearest sample, halves rounding up.
     int64_t tickToSample (int64_t tick, const std::vector<TempoChange>& tempoMap, int64_t ticksPerQuarter, int64_t rate);
 
-    // A track holding just the tempo map.
+    // Any thread: a track holding just the tempo map.
     juce::MidiMessageSequence tempoTrack (const std::vector<TempoChange>& tempoMap);
 
     // A MIDI event placed on a sample by the test itself.
@@ -87,7 +79,7 @@ namespace rendertest
         juce::MidiMessage message;
     };
 
-    // The reference: AudioMidiHandler run directly over `input` followed by
+    // Test thread: the reference: AudioMidiHandler run directly over `input` followed by
     // `tailSamples` of silence, with setParameter(index, value) for each of
     // `settings` first and each event handed in right before its sample.
     // Returns the mono result the engine writes to every output channel.
@@ -98,10 +90,10 @@ namespace rendertest
                                          const std::vector<std::pair<int, float>>& settings,
                                          const std::vector<TimedMidi>& events = {}, int oversampling = 1);
 
-    // True when every float has the same bit pattern (NaN and -0 included).
+    // Any thread: true when every float has the same bit pattern (NaN and -0 included).
     bool bitIdentical (const std::vector<float>& a, const std::vector<float>& b);
 
-    // Index of the first differing sample, or -1.
+    // Any thread: index of the first differing sample, or -1.
     int64_t firstDifference (const std::vector<float>& a, const std::vector<float>& b);
 
     struct RunResult
@@ -126,28 +118,12 @@ namespace rendertest
         std::string standardInput;
     };
 
-    // Runs the real velthorn-render binary with `arguments` in `workingDirectory`
+    // Test thread: runs the real velthorn-render binary with `arguments` in `workingDirectory`
     // and waits for it.
     RunResult runRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory,
                            RunLimits limits = {});
 
-    // A velthorn-render that is still running, with its stderr on a pipe.
-    class RunningRenderer final
-    {
-    public:
-        RunningRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory);
-        ~RunningRenderer();
-
-        // Blocks until `text` has appeared on stderr (true) or stderr closed.
-        bool waitForStderr (const std::string& text);
-        void sendSignal (int signalNumber);
-        RunResult wait();
-
-    private:
-        int pid = -1;
-        int errFd = -1;
-        std::string err;
-    };
-
-    std::string rendererPath();
+    // Test thread: waits for a program started with its output captured (no log folder)
+    // to end, and gives how it ended and what it wrote.
+    RunResult finishedRun (testsupport::Process& process);
 }

@@ -5,6 +5,7 @@
 // and names beyond ASCII, and a console Ctrl+C leaves nothing behind.
 
 #include "RenderFixture.h"
+#include "RunningUnderWine.h"
 #include "WineProgram.h"
 
 #include <algorithm>

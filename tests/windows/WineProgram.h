@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessSpec.h"
 #include "RenderTestSupport.h"
 
 #include <string>
@@ -8,7 +9,8 @@
 // A Windows program of the Windows build run under wine the way a Windows
 // console would run it: its own wine prefix (one for the whole test run, see
 // winePrefix()), standard input from nowhere, and no display unless one is
-// given in `environment` ("DISPLAY=:5").
+// given in `environment` ("DISPLAY=:5"). Everything here runs on the test
+// thread.
 namespace wintest
 {
     // The status wine reports for a process ended the way the system ends
@@ -16,41 +18,28 @@ namespace wintest
     // low byte).
     constexpr int controlCExitStatus = static_cast<int> (0xC000013Au & 0xffu);
 
-    // The wine prefix every run uses: the one the test run set up
-    // (VELTHORN_WINEPREFIX), or else one made for this test program and
+    // Test thread: the wine prefix every run uses: the one the test run set
+    // up (VELTHORN_WINEPREFIX), or else one made for this test program and
     // removed when it exits.
     std::string winePrefix();
 
-    // Runs the Windows program `program` with `arguments` in
+    // Test thread: how the tests' launcher starts `program` under wine with
+    // `arguments` in `workingDirectory`: our own environment, with what wine
+    // needs for a console program and nothing that would lead it to a
+    // display, then `environment` ("NAME=value" each). Its output is
+    // captured. The child's process id is the Windows program's own (wine's
+    // loader becomes it).
+    testsupport::ProcessSpec wineProgramSpec (const std::string& program, const std::vector<std::string>& arguments,
+                                              const std::string& workingDirectory,
+                                              const std::vector<std::string>& environment);
+
+    // Test thread: runs the Windows program `program` with `arguments` in
     // `workingDirectory` and waits for it.
     rendertest::RunResult runUnderWine (const std::string& program, const std::vector<std::string>& arguments,
                                         const std::string& workingDirectory,
                                         const std::vector<std::string>& environment = {});
 
-    // velthorn-render.exe, the Windows build of the renderer.
+    // Test thread: velthorn-render.exe, the Windows build of the renderer.
     rendertest::RunResult runWindowsRenderer (const std::vector<std::string>& arguments,
                                               const std::string& workingDirectory);
-
-    // A Windows program that is still running, with its stderr on a pipe.
-    class RunningUnderWine final
-    {
-    public:
-        RunningUnderWine (const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& workingDirectory, const std::vector<std::string>& environment = {});
-        ~RunningUnderWine();
-
-        // Blocks until `text` has appeared on stderr (true) or stderr closed.
-        bool waitForStderr (const std::string& text);
-
-        // What a console's Ctrl+C is to a program under wine: SIGINT to its
-        // process, which wine hands to the console control handlers.
-        void pressControlC();
-
-        rendertest::RunResult wait();
-
-    private:
-        int pid = -1;
-        int errFd = -1;
-        std::string err;
-    };
 }

@@ -30,7 +30,7 @@ namespace e2e
         input.right.resize (signalFrames + tailFrames, 0.0f);
 
         const auto expected = renderThroughEngine (input, rate, JackServer::periodFrames, configure);
-        const auto expectedStart = firstNonZero (expected.left);
+        const auto expectedStart = testsupport::firstNonZero (expected.left);
 
         if (! expectedStart.has_value())
             return ::testing::AssertionFailure() << "the offline engine turned the whole test signal into silence, "
@@ -41,14 +41,14 @@ namespace e2e
         if (auto recorded = recordAnswer (server, ports, input, *expectedStart, answer); ! recorded)
             return recorded;
 
-        if (auto left = samplesBitwiseEqual (ports.leftOut + " against the offline engine",
+        if (auto left = testsupport::samplesBitwiseEqual (ports.leftOut + " against the offline engine",
                                              expected.left, 0, answer.left, 0, input.size()); ! left)
             return left;
 
-        if (auto right = samplesBitwiseEqual (ports.rightOut + " against the offline engine",
+        if (auto right = testsupport::samplesBitwiseEqual (ports.rightOut + " against the offline engine",
                                               expected.right, 0, answer.right, 0, input.size()); ! right)
             return right;
 
-        return samplesBitwiseEqual (ports.rightOut + " against " + ports.leftOut, answer.left, 0, answer.right, 0, answer.size());
+        return testsupport::samplesBitwiseEqual (ports.rightOut + " against " + ports.leftOut, answer.left, 0, answer.right, 0, answer.size());
     }
 }

@@ -39,16 +39,16 @@ namespace e2e
         // Only once the recorder runs does the player start, so the recording
         // holds silence first and then the beginning of the answer.
         io.startRecording();
-        if (! io.waitForFramesRecorded (1, startupTimeout))
+        if (! io.waitForFramesRecorded (1, testsupport::startupTimeout))
             return ::testing::AssertionFailure() << "the test's recorder received nothing from JACK: " << io.describeState();
 
         io.startPlaying();
         const auto playingTime = std::chrono::milliseconds (static_cast<long long> (4000.0 * static_cast<double> (input.size()) / rate));
 
-        if (! pollUntil (startupTimeout + playingTime, [&] { return io.framesPlayed() == input.size(); }))
+        if (! testsupport::pollUntil (testsupport::startupTimeout + playingTime, [&] { return io.framesPlayed() == input.size(); }))
             return ::testing::AssertionFailure() << "the test signal did not finish playing: " << io.describeState();
 
-        const auto answerStart = firstNonZero (io.recording().left);
+        const auto answerStart = testsupport::firstNonZero (io.recording().left);
 
         if (! answerStart.has_value())
             return ::testing::AssertionFailure() << ports.leftOut << " stayed silent while the test signal played: "
@@ -65,16 +65,16 @@ namespace e2e
             return ::testing::AssertionFailure() << "the answer started " << offset << " frames into the recording, "
                                                  << "too late to record it whole: " << io.describeState();
 
-        if (! io.waitForFramesRecorded (offset + input.size(), startupTimeout))
+        if (! io.waitForFramesRecorded (offset + input.size(), testsupport::startupTimeout))
             return ::testing::AssertionFailure() << "the recording stopped short: " << io.describeState();
 
         const auto recorded = io.recording();
         const auto state = " (" + io.describeState() + ")";
 
-        if (auto silentBefore = samplesSilent (ports.leftOut + " before the test signal" + state, recorded.left, 0, offset); ! silentBefore)
+        if (auto silentBefore = testsupport::samplesSilent (ports.leftOut + " before the test signal" + state, recorded.left, 0, offset); ! silentBefore)
             return silentBefore;
 
-        if (auto silentBefore = samplesSilent (ports.rightOut + " before the test signal" + state, recorded.right, 0, offset); ! silentBefore)
+        if (auto silentBefore = testsupport::samplesSilent (ports.rightOut + " before the test signal" + state, recorded.right, 0, offset); ! silentBefore)
             return silentBefore;
 
         const auto begin = recorded.left.begin() + static_cast<std::ptrdiff_t> (offset);

@@ -77,7 +77,7 @@ namespace e2e
     {
         const auto probeFile = xdo.logs() / "first-paint-probe.png";
 
-        return pollUntil (timeout, [&]
+        return testsupport::pollUntil (timeout, [&]
         {
             const auto shot = screenshot (probeFile);
             const Rectangle whole { 0, 0, shot.width(), shot.height() };

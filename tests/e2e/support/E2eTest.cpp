@@ -1,6 +1,6 @@
 #include "E2eTest.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "FailureReport.h"
 
 #include <exception>
@@ -89,7 +89,7 @@ namespace e2e
     AppWindow E2eTest::launchAppOnJack (const std::vector<std::string>& launcher)
     {
         auto& server = startJack();
-        auto& started = launchApp (velthornBinary(), launcher);
+        auto& started = launchApp (testsupport::velthornBinary(), launcher);
 
         if (const auto opened = started.waitForJackDevice (server); ! opened)
             throw std::runtime_error (opened.message());
@@ -124,6 +124,6 @@ namespace e2e
 
     std::filesystem::path E2eTest::artefact (const std::string& name) const
     {
-        return artefactPathForCurrentTest (name);
+        return testsupport::artefactPathForCurrentTest (name);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "JackServer.h"
 #include "TempDirectory.h"
 #include "VelthornApp.h"
@@ -45,7 +45,7 @@ namespace e2e
         // test's JACK server if there is one, else on a JACK server name
         // nobody uses; through `launcher` if one is given, with `arguments`
         // on its command line (see VelthornApp).
-        VelthornApp& launchApp (const std::filesystem::path& binary = velthornBinary(),
+        VelthornApp& launchApp (const std::filesystem::path& binary = testsupport::velthornBinary(),
                                 const std::vector<std::string>& launcher = {},
                                 const std::vector<std::string>& arguments = {});
         // Test thread: starts the test's JACK server and Velthorn on it, waits
@@ -75,7 +75,7 @@ namespace e2e
         std::filesystem::path artefact (const std::string& name) const;
 
     private:
-        TempDirectory work;
+        testsupport::TempDirectory work;
         std::unique_ptr<XvfbServer> xvfb;
         std::unique_ptr<JackServer> jack;
         std::unique_ptr<VelthornApp> app;

@@ -4,7 +4,7 @@
 
 namespace e2e
 {
-    void reportFailedTest (const std::vector<Process*>& processes, const std::filesystem::path& logDirectory,
+    void reportFailedTest (const std::vector<testsupport::Process*>& processes, const std::filesystem::path& logDirectory,
                            const std::filesystem::path& kept)
     {
         std::cerr << "==== output of the processes this test started\n";

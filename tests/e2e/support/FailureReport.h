@@ -11,6 +11,6 @@ namespace e2e
     // the test started wrote (those not started are null and passed over)
     // and copies the test's log folder to `kept`, which it names, so the
     // logs outlive the test's temporary folder.
-    void reportFailedTest (const std::vector<Process*>& processes, const std::filesystem::path& logDirectory,
+    void reportFailedTest (const std::vector<testsupport::Process*>& processes, const std::filesystem::path& logDirectory,
                            const std::filesystem::path& kept);
 }

@@ -37,7 +37,7 @@ namespace e2e
 
         // Polled rather than blocking, so a holder that never lets go turns
         // into a clear failure instead of a hang.
-        if (! pollUntil (timeout, [fd] { return ::flock (fd, LOCK_EX | LOCK_NB) == 0; }))
+        if (! testsupport::pollUntil (timeout, [fd] { return ::flock (fd, LOCK_EX | LOCK_NB) == 0; }))
         {
             ::close (fd);
             throw std::runtime_error ("another test held " + file.string() + " for more than "

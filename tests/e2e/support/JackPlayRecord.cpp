@@ -91,7 +91,7 @@ namespace e2e
 
     bool JackPlayRecord::waitForFramesRecorded (size_t numFrames, std::chrono::milliseconds timeout) const
     {
-        return pollUntil (timeout, [this, numFrames] { return framesRecorded() >= numFrames; });
+        return testsupport::pollUntil (timeout, [this, numFrames] { return framesRecorded() >= numFrames; });
     }
 
     bool JackPlayRecord::waitForRecording (std::chrono::milliseconds timeout) const

@@ -50,7 +50,7 @@ namespace e2e
         }
 
         throw std::runtime_error ("no JACK server accepted a client within "
-                                  + std::to_string (startupTimeout.count()) + " ms\n" + failures);
+                                  + std::to_string (testsupport::startupTimeout.count()) + " ms\n" + failures);
     }
 
     JackServer::JackServer (const std::filesystem::path& logDirectory, const std::string& name)
@@ -61,7 +61,7 @@ namespace e2e
 
     bool JackServer::launch (const std::string& label)
     {
-        ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = label;
         // -r: no real-time scheduling, which containers and CI runners
         // rarely grant. -S: the server waits for every client each period
@@ -80,9 +80,9 @@ namespace e2e
 
         spec.environment.set ("JACK_NO_AUDIO_RESERVATION", "1");
         spec.logDirectory = logs;
-        server = std::make_unique<Process> (spec);
+        server = std::make_unique<testsupport::Process> (spec);
 
-        const bool ready = pollUntil (startupTimeout, [this]
+        const bool ready = testsupport::pollUntil (testsupport::startupTimeout, [this]
         {
             return ! server->isRunning() || JackClient::tryOpen (serverName, uniqueClientName ("probe")) != nullptr;
         });
@@ -120,7 +120,7 @@ namespace e2e
         }
 
         throw std::runtime_error ("the JACK server " + serverName + " did not accept a client again within "
-                                  + std::to_string (startupTimeout.count()) + " ms\n" + failures);
+                                  + std::to_string (testsupport::startupTimeout.count()) + " ms\n" + failures);
     }
 
     void JackServer::removeLeftoversOf (const std::string& name)

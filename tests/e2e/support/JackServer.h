@@ -45,7 +45,7 @@ namespace e2e
         // Test thread.
         const std::string& name() const noexcept { return serverName; }
         // Test thread.
-        Process& process() noexcept { return *server; }
+        testsupport::Process& process() noexcept { return *server; }
 
         // Test thread: a client name no other live client on this machine
         // uses, whichever server it is on ("e2e-<role>-<pid>-<n>"); see
@@ -79,7 +79,7 @@ namespace e2e
         int clientTimeout = 0;
         int periodInterval = 0;
         std::string serverName;
-        std::unique_ptr<Process> server;
+        std::unique_ptr<testsupport::Process> server;
         int restarts = 0;
     };
 }

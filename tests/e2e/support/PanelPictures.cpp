@@ -18,7 +18,7 @@ namespace e2e
     {
         std::optional<Screenshot> shot;
 
-        pollUntil (startupTimeout, [&]
+        testsupport::pollUntil (testsupport::startupTimeout, [&]
         {
             shot = window.screenshotOfContent (pngFile);
             return isLampLit (*shot, switchBounds) == lit;

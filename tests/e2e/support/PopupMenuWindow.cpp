@@ -59,7 +59,7 @@ namespace e2e
         std::string lastSeen = "no menu window";
         std::optional<std::string> found;
 
-        pollUntil (timeout, [&]
+        testsupport::pollUntil (timeout, [&]
         {
             const auto menus = xdotool.findVisibleWindows (pid, "^menu$");
 
@@ -163,7 +163,7 @@ namespace e2e
         const auto g = geometry();
         xdo.moveMouse ({ g.x + area.x + area.width / 2, g.y + area.y + area.height / 2 });
 
-        if (! pollUntil (timeout, [&] { return isHighlighted (itemIndex); }))
+        if (! testsupport::pollUntil (timeout, [&] { return isHighlighted (itemIndex); }))
             throw std::runtime_error ("menu item " + std::to_string (itemIndex) + " did not highlight under the pointer within "
                                       + std::to_string (timeout.count()) + " ms");
 

@@ -53,7 +53,7 @@ namespace e2e
                                     const std::filesystem::path& pngFile, const std::filesystem::path& logDirectory)
     {
         const auto grab = runTool ({ "import", "-silent", "-window", windowId, pngFile.string() },
-                                   Environment::minimal().set ("DISPLAY", display), logDirectory, toolTimeout);
+                                   testsupport::Environment::minimal().set ("DISPLAY", display), logDirectory, testsupport::toolTimeout);
         if (! grab.succeeded())
             throw std::runtime_error ("screenshot failed: " + grab.describe());
 
@@ -65,7 +65,7 @@ namespace e2e
         // The PNG stays as the artefact; a plain 8-bit PPM copy is what gets read.
         const auto ppmFile = logDirectory / (pngFile.stem().string() + ".ppm");
         const auto convert = runTool ({ "convert", pngFile.string(), "-depth", "8", "ppm:" + ppmFile.string() },
-                                      Environment::minimal(), logDirectory, toolTimeout);
+                                      testsupport::Environment::minimal(), logDirectory, testsupport::toolTimeout);
         if (! convert.succeeded())
             throw std::runtime_error ("cannot decode screenshot: " + convert.describe());
 
@@ -107,7 +107,7 @@ namespace e2e
         const auto geometry = std::to_string (area.width) + "x" + std::to_string (area.height)
                               + "+" + std::to_string (area.x) + "+" + std::to_string (area.y);
         const auto crop = runTool ({ "convert", pngFile.string(), "-crop", geometry, "+repage", croppedPng.string() },
-                                   Environment::minimal(), logDirectory, toolTimeout);
+                                   testsupport::Environment::minimal(), logDirectory, testsupport::toolTimeout);
         if (! crop.succeeded())
             throw std::runtime_error ("cannot crop screenshot: " + crop.describe());
 

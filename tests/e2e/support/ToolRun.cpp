@@ -15,7 +15,7 @@ namespace e2e
                + "\nstdout: " + standardOutput + "\nstderr: " + standardError;
     }
 
-    ToolResult runTool (const std::vector<std::string>& arguments, const Environment& environment,
+    ToolResult runTool (const std::vector<std::string>& arguments, const testsupport::Environment& environment,
                         const std::filesystem::path& logDirectory,
                         std::chrono::milliseconds timeout)
     {
@@ -23,7 +23,7 @@ namespace e2e
         static std::atomic<int> runCounter { 0 };
         const auto name = std::filesystem::path (arguments.front()).filename().string();
 
-        ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "tool-" + std::to_string (++runCounter) + "-" + name;
         spec.arguments = arguments;
         spec.environment = environment;
@@ -34,7 +34,7 @@ namespace e2e
         for (const auto& argument : arguments)
             result.commandLine += (result.commandLine.empty() ? "" : " ") + argument;
 
-        Process process (spec);
+        testsupport::Process process (spec);
         result.status = process.waitForExit (timeout);
 
         if (! result.status.has_value())

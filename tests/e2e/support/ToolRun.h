@@ -14,7 +14,7 @@ namespace e2e
     // The outcome of running a command-line tool to completion.
     struct ToolResult final
     {
-        std::optional<ExitStatus> status;   // empty when it had to be stopped at the deadline
+        std::optional<testsupport::ExitStatus> status;   // empty when it had to be stopped at the deadline
         std::string standardOutput;
         std::string standardError;
         std::string commandLine;
@@ -29,7 +29,7 @@ namespace e2e
     // Test thread: runs a tool (xdotool, import, convert ...) with the given
     // environment and waits for it; logs go to logDirectory. A tool still
     // running at the deadline is stopped.
-    ToolResult runTool (const std::vector<std::string>& arguments, const Environment& environment,
+    ToolResult runTool (const std::vector<std::string>& arguments, const testsupport::Environment& environment,
                         const std::filesystem::path& logDirectory,
                         std::chrono::milliseconds timeout);
 }

@@ -1,6 +1,6 @@
 #include "VelthornApp.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 
 #include <algorithm>
 #include <fstream>
@@ -52,7 +52,7 @@ namespace e2e
 
         startupLock = std::make_unique<JackClientNamesLock>();
 
-        ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "velthorn";
         spec.arguments = launcher;
         spec.arguments.push_back (binary.string());
@@ -62,7 +62,7 @@ namespace e2e
                         .set ("JACK_DEFAULT_SERVER", jackServerName)
                         .set ("ALSA_CONFIG_PATH", alsaConfig.string());
         spec.logDirectory = logDirectory;
-        app = std::make_unique<Process> (spec);
+        app = std::make_unique<testsupport::Process> (spec);
     }
 
     VelthornApp::~VelthornApp()
@@ -92,7 +92,7 @@ namespace e2e
         XdoTool xdo (display, logDirectory);
         std::vector<std::string> windows;
 
-        pollUntil (timeout, [&]
+        testsupport::pollUntil (timeout, [&]
         {
             if (! app->isRunning())
                 return true;
@@ -129,7 +129,7 @@ namespace e2e
             ~ReleaseAtEnd() { lock.reset(); }
         } releaseAtEnd { startupLock };
 
-        const bool connected = pollUntil (timeout, [&]
+        const bool connected = testsupport::pollUntil (timeout, [&]
         {
             return ! app->isRunning()
                    || (hasConnection (*probe, jackPort ("in_1"), "system:capture_1")
@@ -146,12 +146,12 @@ namespace e2e
                << timeout.count() << " ms; its ports:" << describeAppPorts (*probe) << "\n" << app->report();
     }
 
-    std::optional<ExitStatus> VelthornApp::closeWithCloseButton (const AppWindow& window, std::chrono::milliseconds timeout)
+    std::optional<testsupport::ExitStatus> VelthornApp::closeWithCloseButton (const AppWindow& window, std::chrono::milliseconds timeout)
     {
         return quitBy ([&window] { window.clickCloseButton(); }, timeout);
     }
 
-    std::optional<ExitStatus> VelthornApp::quitBy (const std::function<void()>& action, std::chrono::milliseconds timeout)
+    std::optional<testsupport::ExitStatus> VelthornApp::quitBy (const std::function<void()>& action, std::chrono::milliseconds timeout)
     {
         // Closing the app's JACK client removes its socket path, which must not
         // happen while another app's client is being opened.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppWindow.h"
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "JackClientNamesLock.h"
 #include "JackServer.h"
 #include "Polling.h"
@@ -45,7 +45,7 @@ namespace e2e
         // whole configuration; throws if the binary cannot be run.
         VelthornApp (const std::filesystem::path& home, const std::string& display,
                      const std::string& jackServerName, const std::filesystem::path& logDirectory,
-                     const std::filesystem::path& binary = velthornBinary(),
+                     const std::filesystem::path& binary = testsupport::velthornBinary(),
                      const std::vector<std::string>& launcher = {},
                      const std::vector<std::string>& arguments = {},
                      const std::string& alsaConfiguration = {});
@@ -67,31 +67,31 @@ namespace e2e
         static std::string jackPort (const std::string& shortName);
 
         // Test thread.
-        Process& process() noexcept { return *app; }
+        testsupport::Process& process() noexcept { return *app; }
 
         // Test thread: waits until the main window is mapped and painted, and
         // returns it; throws, with the app's output, if it does not appear or
         // the app dies. The window is shown only after the main panel (and
         // with it the audio device and the engine's registration) is complete.
-        AppWindow waitForMainWindow (std::chrono::milliseconds timeout = startupTimeout);
+        AppWindow waitForMainWindow (std::chrono::milliseconds timeout = testsupport::startupTimeout);
 
         // Test thread: waits until the app's JACK client has its two inputs fed
         // by system:capture_1/2 and its two outputs feeding system:playback_1/2,
         // which is what opening the JACK device with 2 ins and 2 outs does.
         ::testing::AssertionResult waitForJackDevice (const JackServer& server,
-                                                      std::chrono::milliseconds timeout = startupTimeout);
+                                                      std::chrono::milliseconds timeout = testsupport::startupTimeout);
 
         // Test thread: clicks the window's close button and waits for the app
         // to end by itself; empty if it is still running at the deadline.
-        std::optional<ExitStatus> closeWithCloseButton (const AppWindow& window,
-                                                        std::chrono::milliseconds timeout = shutdownTimeout);
+        std::optional<testsupport::ExitStatus> closeWithCloseButton (const AppWindow& window,
+                                                        std::chrono::milliseconds timeout = testsupport::shutdownTimeout);
 
         // Test thread: does what should make the app quit (a click, a key)
         // while holding the JackClientNamesLock, as its JACK client closes
         // then, and waits for the app to end by itself; empty if it is still
         // running at the deadline.
-        std::optional<ExitStatus> quitBy (const std::function<void()>& action,
-                                          std::chrono::milliseconds timeout = shutdownTimeout);
+        std::optional<testsupport::ExitStatus> quitBy (const std::function<void()>& action,
+                                          std::chrono::milliseconds timeout = testsupport::shutdownTimeout);
 
     private:
         std::filesystem::path logDirectory;
@@ -99,6 +99,6 @@ namespace e2e
         // Held from start-up until the app's JACK client is open; declared
         // before `app`, so the app is stopped before it is released.
         std::unique_ptr<JackClientNamesLock> startupLock;
-        std::unique_ptr<Process> app;
+        std::unique_ptr<testsupport::Process> app;
     };
 }

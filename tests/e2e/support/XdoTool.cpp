@@ -19,7 +19,7 @@ namespace e2e
         std::vector<std::string> commandLine { "xdotool" };
         commandLine.insert (commandLine.end(), arguments.begin(), arguments.end());
 
-        auto result = runTool (commandLine, Environment::minimal().set ("DISPLAY", displayName), logDirectory, toolTimeout);
+        auto result = runTool (commandLine, testsupport::Environment::minimal().set ("DISPLAY", displayName), logDirectory, testsupport::toolTimeout);
 
         if (! result.succeeded())
             throw std::runtime_error ("xdotool failed: " + result.describe());
@@ -41,14 +41,14 @@ namespace e2e
             std::optional<Answer> answer;
             std::string failure;
 
-            pollUntil (toolTimeout, [&]
+            testsupport::pollUntil (testsupport::toolTimeout, [&]
             {
                 answer = ask (failure);
                 return answer.has_value();
             });
 
             if (! answer.has_value())
-                throw std::runtime_error ("no answer within " + std::to_string (toolTimeout.count()) + " ms: " + failure);
+                throw std::runtime_error ("no answer within " + std::to_string (testsupport::toolTimeout.count()) + " ms: " + failure);
 
             return *answer;
         }
@@ -65,7 +65,7 @@ namespace e2e
             // match of any name.
             const auto result = runTool ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string (pid),
                                            "--name", nameRegex },
-                                         Environment::minimal().set ("DISPLAY", displayName), logDirectory, toolTimeout);
+                                         testsupport::Environment::minimal().set ("DISPLAY", displayName), logDirectory, testsupport::toolTimeout);
 
             const bool nothingMatched = result.status.has_value() && result.status->isExitCode (1)
                                         && result.standardOutput.empty() && result.standardError.empty();
@@ -93,7 +93,7 @@ namespace e2e
     {
         std::vector<std::string> windows;
 
-        pollUntil (timeout, [&]
+        testsupport::pollUntil (timeout, [&]
         {
             windows = findVisibleWindows (pid, nameRegex);
             return ! windows.empty();
@@ -114,7 +114,7 @@ namespace e2e
             // "Viewable" is what xdotool's --onlyvisible means too: mapped,
             // and so are its ancestors.
             const auto result = runTool ({ "xwininfo", "-id", windowId },
-                                         Environment::minimal().set ("DISPLAY", displayName), logDirectory, toolTimeout);
+                                         testsupport::Environment::minimal().set ("DISPLAY", displayName), logDirectory, testsupport::toolTimeout);
 
             if (result.succeeded() && result.standardOutput.find ("Map State: ") != std::string::npos)
                 return result.standardOutput.find ("Map State: IsViewable") != std::string::npos;
@@ -130,7 +130,7 @@ namespace e2e
 
     bool XdoTool::waitUntilWindowHidden (const std::string& windowId, std::chrono::milliseconds timeout) const
     {
-        return pollUntil (timeout, [&] { return ! isWindowVisible (windowId); });
+        return testsupport::pollUntil (timeout, [&] { return ! isWindowVisible (windowId); });
     }
 
     Rectangle XdoTool::geometry (const std::string& windowId) const

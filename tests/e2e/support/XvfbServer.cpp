@@ -17,7 +17,7 @@ namespace e2e
         // Xvfb writes the display number and a newline to the -displayfd
         // descriptor once it is ready for clients. Returns the text read, or
         // empty if the server closed the pipe (it died) or the time ran out.
-        std::string readDisplayNumber (int fd, Process& server, std::chrono::milliseconds timeout)
+        std::string readDisplayNumber (int fd, testsupport::Process& server, std::chrono::milliseconds timeout)
         {
             std::string text;
             const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -57,7 +57,7 @@ namespace e2e
         if (::pipe2 (displayPipe, O_CLOEXEC) != 0)
             throw std::runtime_error ("pipe2 failed: " + std::string (std::strerror (errno)));
 
-        ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "xvfb";
         spec.arguments = { "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp" };
         spec.logDirectory = logDirectory;
@@ -65,7 +65,7 @@ namespace e2e
 
         try
         {
-            server = std::make_unique<Process> (spec);
+            server = std::make_unique<testsupport::Process> (spec);
         }
         catch (...)
         {
@@ -77,12 +77,12 @@ namespace e2e
         // Only the child may hold the write end, or a dying server would not
         // close the pipe.
         ::close (displayPipe[1]);
-        const auto number = readDisplayNumber (displayPipe[0], *server, startupTimeout);
+        const auto number = readDisplayNumber (displayPipe[0], *server, testsupport::startupTimeout);
         ::close (displayPipe[0]);
 
         if (number.empty() || number.find_first_not_of ("0123456789") != std::string::npos)
             throw std::runtime_error ("Xvfb did not report a display within "
-                                      + std::to_string (startupTimeout.count()) + " ms (got '" + number + "')\n"
+                                      + std::to_string (testsupport::startupTimeout.count()) + " ms (got '" + number + "')\n"
                                       + server->report());
 
         displayName = ":" + number;

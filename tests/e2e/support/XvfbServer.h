@@ -26,10 +26,10 @@ namespace e2e
         const std::string& display() const noexcept { return displayName; }
 
         // Test thread.
-        Process& process() noexcept { return *server; }
+        testsupport::Process& process() noexcept { return *server; }
 
     private:
-        std::unique_ptr<Process> server;
+        std::unique_ptr<testsupport::Process> server;
         std::string displayName;
     };
 }

@@ -25,7 +25,7 @@ namespace hosttest
             return ::testing::AssertionFailure() << "velthorn-render wrote " << expected.size() << " frames for "
                                                  << input.size() << " of input";
 
-        const auto expectedStart = e2e::firstNonZero (expected.left);
+        const auto expectedStart = testsupport::firstNonZero (expected.left);
 
         if (! expectedStart.has_value())
             return ::testing::AssertionFailure() << "velthorn-render turned the whole test signal into silence, "
@@ -36,15 +36,15 @@ namespace hosttest
         if (auto recorded = e2e::recordAnswer (server, ports, input, *expectedStart, answer); ! recorded)
             return recorded;
 
-        if (auto left = e2e::samplesBitwiseEqual (ports.leftOut + " against velthorn-render",
+        if (auto left = testsupport::samplesBitwiseEqual (ports.leftOut + " against velthorn-render",
                                                   expected.left, 0, answer.left, 0, input.size()); ! left)
             return left;
 
-        if (auto right = e2e::samplesBitwiseEqual (ports.rightOut + " against velthorn-render",
+        if (auto right = testsupport::samplesBitwiseEqual (ports.rightOut + " against velthorn-render",
                                                    expected.right, 0, answer.right, 0, input.size()); ! right)
             return right;
 
-        return e2e::samplesBitwiseEqual (ports.rightOut + " against " + ports.leftOut,
+        return testsupport::samplesBitwiseEqual (ports.rightOut + " against " + ports.leftOut,
                                          answer.left, 0, answer.right, 0, answer.size());
     }
 }

@@ -1,6 +1,6 @@
 #include "HostTest.h"
 
-#include "PluginPaths.h"
+#include "BuildPaths.h"
 
 #include <iostream>
 
@@ -62,19 +62,19 @@ namespace hosttest
         return *jack;
     }
 
-    e2e::Process& HostTest::startHost (e2e::ProcessSpec spec)
+    testsupport::Process& HostTest::startHost (testsupport::ProcessSpec spec)
     {
         spec.logDirectory = logDirectory();
-        host = std::make_unique<e2e::Process> (std::move (spec));
+        host = std::make_unique<testsupport::Process> (std::move (spec));
         return *host;
     }
 
-    e2e::Environment HostTest::hostEnvironment() const
+    testsupport::Environment HostTest::hostEnvironment() const
     {
-        auto environment = e2e::Environment::minimal();
+        auto environment = testsupport::Environment::minimal();
         environment.set ("HOME", home().string());
         environment.set ("XDG_CONFIG_HOME", (home() / ".config").string());
-        environment.set ("LV2_PATH", lv2Folder().string());
+        environment.set ("LV2_PATH", testsupport::lv2Folder().string());
         environment.set ("JACK_NO_AUDIO_RESERVATION", "1");
 
         if (jack != nullptr)

@@ -36,11 +36,11 @@ namespace hosttest
         // Test thread: starts the test's JACK server (once).
         e2e::JackServer& startJack();
         // Test thread: starts a host process; it is stopped after JACK.
-        e2e::Process& startHost (e2e::ProcessSpec spec);
+        testsupport::Process& startHost (testsupport::ProcessSpec spec);
 
         // Test thread: an environment for a host: private HOME, the test's
         // JACK server and X display (where started), LV2_PATH at the build tree.
-        e2e::Environment hostEnvironment() const;
+        testsupport::Environment hostEnvironment() const;
 
         // Test thread.
         std::filesystem::path home() const;
@@ -50,9 +50,9 @@ namespace hosttest
         std::filesystem::path logDirectory() const;
 
     private:
-        e2e::TempDirectory work;
+        testsupport::TempDirectory work;
         std::unique_ptr<e2e::XvfbServer> xvfb;
         std::unique_ptr<e2e::JackServer> jack;
-        std::unique_ptr<e2e::Process> host;
+        std::unique_ptr<testsupport::Process> host;
     };
 }

@@ -9,7 +9,7 @@ namespace hosttest
     {
         const auto probe = server.openClient (e2e::JackServer::uniqueClientName ("probe"));
 
-        return e2e::pollUntil (timeout, [&]
+        return testsupport::pollUntil (timeout, [&]
         {
             for (const auto& port : portNames)
                 if (! probe->portExists (port))

@@ -1,6 +1,6 @@
 #include "ReferenceRender.h"
 
-#include "PluginPaths.h"
+#include "BuildPaths.h"
 #include "Polling.h"
 #include "ToolRun.h"
 
@@ -68,7 +68,7 @@ namespace hosttest
         const auto out = workFolder / "reference-output.wav";
         writeWav (input, sampleRate, in);
 
-        std::vector<std::string> arguments { rendererBinary().string(), in.string(), out.string(), "--quiet" };
+        std::vector<std::string> arguments { testsupport::rendererBinary().string(), in.string(), out.string(), "--quiet" };
 
         for (const auto& setting : settings)
         {
@@ -76,7 +76,7 @@ namespace hosttest
             arguments.push_back (assignment (setting));
         }
 
-        const auto result = e2e::runTool (arguments, e2e::Environment::minimal(), workFolder, e2e::toolTimeout);
+        const auto result = e2e::runTool (arguments, testsupport::Environment::minimal(), workFolder, testsupport::toolTimeout);
 
         if (! result.succeeded())
             throw std::runtime_error ("velthorn-render failed: " + result.describe());

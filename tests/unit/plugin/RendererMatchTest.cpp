@@ -3,6 +3,7 @@
 
 #include "PluginTestSupport.h"
 #include "RenderTestSupport.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace
 
 TEST (PluginMatchesRenderer, MidiAtItsSamplesGivesTheRenderersOutput)
 {
-    rendertest::TempDirectory dir;
+    testsupport::TempDirectory dir;
     const auto input = rendertest::makeSignal (2, 3 * rate, rate, 0.3f, 31);
     rendertest::writeAudio (dir.path ("in.wav"), input, 32);
 

@@ -1,6 +1,7 @@
 #include "WindowsAppTestBase.h"
 
 #include "AppRecording.h"
+#include "BuildPaths.h"
 #include "InsertedSilence.h"
 #include "MainPanelLayout.h"
 #include "PanelPictures.h"
@@ -35,8 +36,8 @@
 #include <string>
 #include <vector>
 
-#if ! defined (VELTHORN_RENDER_PATH) || ! defined (VELTHORN_ICON_DIR)
- #error "the build must name velthorn-render and the icon pictures"
+#if ! defined (VELTHORN_ICON_DIR)
+ #error "the build must name the icon pictures"
 #endif
 
 namespace
@@ -103,7 +104,7 @@ namespace
         {
             std::optional<e2e::Screenshot> shot;
 
-            e2e::pollUntil (windowstest::wineStartupTimeout, [&]
+            testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
             {
                 try
                 {
@@ -142,7 +143,7 @@ namespace
             const auto file = WindowsVelthornApp::settingsFileIn (winePrefix());
             e2e::SavedDeviceState state;
 
-            e2e::pollUntil (windowstest::wineStartupTimeout, [&]
+            testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
             {
                 state = e2e::SavedDeviceState::read (file);
                 return done (state);
@@ -218,7 +219,7 @@ namespace
                                           const std::filesystem::path& logs)
     {
         const auto result = e2e::runTool ({ "xprop", "-id", windowId, "-notype", "32c", "_NET_WM_ICON" },
-                                          e2e::Environment::minimal().set ("DISPLAY", display), logs, e2e::toolTimeout);
+                                          testsupport::Environment::minimal().set ("DISPLAY", display), logs, testsupport::toolTimeout);
 
         if (! result.succeeded())
             throw std::runtime_error ("xprop failed: " + result.describe());
@@ -261,7 +262,7 @@ namespace
         const auto png = std::filesystem::path (VELTHORN_ICON_DIR) / ("velthorn-" + std::to_string (size) + ".png");
         const auto raw = logs / ("velthorn-" + std::to_string (size) + ".rgba");
         const auto convert = e2e::runTool ({ "convert", png.string(), "-depth", "8", "rgba:" + raw.string() },
-                                           e2e::Environment::minimal(), logs, e2e::toolTimeout);
+                                           testsupport::Environment::minimal(), logs, testsupport::toolTimeout);
 
         if (! convert.succeeded())
             throw std::runtime_error ("cannot decode " + png.string() + ": " + convert.describe());
@@ -334,8 +335,8 @@ namespace
         const auto out = folder / "rendered.wav";
         writeWav (input, in);
 
-        const auto render = e2e::runTool ({ VELTHORN_RENDER_PATH, in.string(), out.string(), "--quiet" },
-                                          e2e::Environment::minimal(), logs, std::chrono::minutes (2));
+        const auto render = e2e::runTool ({ testsupport::rendererBinary().string(), in.string(), out.string(), "--quiet" },
+                                          testsupport::Environment::minimal(), logs, std::chrono::minutes (2));
 
         if (! render.succeeded())
             throw std::runtime_error ("velthorn-render failed: " + render.describe());
@@ -435,7 +436,7 @@ namespace
         input.left.resize (signalFrames + static_cast<size_t> (rate / 2), 0.0f);
         input.right.resize (input.left.size(), 0.0f);
 
-        const auto firstSound = e2e::firstNonZero (renderedByTheRenderer (input, workFolder() / "render", logDirectory()).left);
+        const auto firstSound = testsupport::firstNonZero (renderedByTheRenderer (input, workFolder() / "render", logDirectory()).left);
         ASSERT_TRUE (firstSound.has_value()) << "the renderer made silence of the test signal";
 
         e2e::StereoBuffer answer;
@@ -458,9 +459,9 @@ namespace
 
         const auto expected = renderedByTheRenderer (explained.deliveredInput, workFolder() / "render-delivered", logDirectory());
         writeWav (expected, artefact ("rendered.wav"));
-        EXPECT_TRUE (e2e::samplesBitwiseEqual (ports.leftOut + " against velthorn-render", expected.left, 0,
+        EXPECT_TRUE (testsupport::samplesBitwiseEqual (ports.leftOut + " against velthorn-render", expected.left, 0,
                                                explained.answerToDelivered.left, 0, input.size()));
-        EXPECT_TRUE (e2e::samplesBitwiseEqual (ports.rightOut + " against velthorn-render", expected.right, 0,
+        EXPECT_TRUE (testsupport::samplesBitwiseEqual (ports.rightOut + " against velthorn-render", expected.right, 0,
                                                explained.answerToDelivered.right, 0, input.size()));
     }
 
@@ -600,23 +601,23 @@ namespace
         // without a display: the session's first program.
         const auto pipe = workFolder() / "never-typed";
         ASSERT_EQ (::mkfifo (pipe.c_str(), 0600), 0);
-        e2e::ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "console-without-display";
         spec.arguments = { "/bin/sh", "-c", "exec \"$0\" cmd /c \"echo ready & set /p line=\" < \"$1\"",
                            windowstest::PrivateWinePrefix::wineProgram(), pipe.string() };
         spec.environment = winePrefix().environment();
         spec.logDirectory = logDirectory();
-        e2e::Process console (spec);
+        testsupport::Process console (spec);
 
         // The program's input stays open, and empty, until the test ends.
         int writeEnd = -1;
-        ASSERT_TRUE (e2e::pollUntil (windowstest::wineStartupTimeout, [&]
+        ASSERT_TRUE (testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
         {
             writeEnd = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK);
             return writeEnd >= 0 || ! console.isRunning();
         }));
         const std::unique_ptr<int, void (*) (int*)> closeAtEnd (&writeEnd, [] (int* fd) { if (*fd >= 0) ::close (*fd); });
-        ASSERT_TRUE (e2e::pollUntil (windowstest::wineStartupTimeout, [&]
+        ASSERT_TRUE (testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
         {
             return console.standardOutput().find ("ready") != std::string::npos || ! console.isRunning();
         }));

@@ -1,6 +1,6 @@
 #include "WindowsAppTestBase.h"
 
-#include "E2ePaths.h"
+#include "BuildPaths.h"
 #include "FailureReport.h"
 
 #include <stdexcept>
@@ -113,6 +113,6 @@ namespace windowstest
 
     std::filesystem::path WindowsAppTestBase::artefact (const std::string& name) const
     {
-        return e2e::artefactPathForCurrentTest (name);
+        return testsupport::artefactPathForCurrentTest (name);
     }
 }

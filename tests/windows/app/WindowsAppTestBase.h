@@ -52,7 +52,7 @@ namespace windowstest
         std::filesystem::path artefact (const std::string& name) const;
 
     private:
-        e2e::TempDirectory work;
+        testsupport::TempDirectory work;
         std::unique_ptr<e2e::XvfbServer> xvfb;
         std::unique_ptr<PrivateWinePrefix> prefix;
         std::unique_ptr<WindowsVelthornApp> app;

@@ -25,7 +25,7 @@ namespace
     class WindowsConsoleTest : public ::testing::Test
     {
     protected:
-        e2e::TempDirectory work { "velthorn-wine-console-" };
+        testsupport::TempDirectory work { "velthorn-wine-console-" };
         PrivateWinePrefix prefix { work.path() / "wine", work.path() / "logs" };
 
         // Velthorn.exe with these arguments, started from a console on a

@@ -126,7 +126,7 @@ namespace
     class WindowsInstallerTest : public ::testing::Test
     {
     protected:
-        e2e::TempDirectory work { "velthorn-wine-installer-" };
+        testsupport::TempDirectory work { "velthorn-wine-installer-" };
         PrivateWinePrefix prefix { work.path() / "wine", work.path() / "logs" };
     };
 
@@ -189,12 +189,12 @@ namespace
             const auto noDevices = work.path() / "alsa-without-devices.conf";
             std::ofstream (noDevices).flush();
 
-            e2e::ProcessSpec spec;
+            testsupport::ProcessSpec spec;
             spec.label = "installed-velthorn";
             spec.arguments = { PrivateWinePrefix::wineProgram(), programFolder + "\\Velthorn.exe" };
             spec.environment = prefix.environment().set ("DISPLAY", display.display()).set ("ALSA_CONFIG_PATH", noDevices.string());
             spec.logDirectory = work.path() / "logs";
-            e2e::Process app (spec);
+            testsupport::Process app (spec);
 
             e2e::XdoTool xdo (display.display(), work.path() / "logs");
             const auto window = xdo.waitForVisibleWindow (app.pid(), "^Velthorn$", windowstest::wineStartupTimeout);
@@ -270,12 +270,12 @@ namespace
         const auto noDevices = work.path() / "alsa-without-devices.conf";
         std::ofstream (noDevices).flush();
 
-        e2e::ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "running-velthorn";
         spec.arguments = { PrivateWinePrefix::wineProgram(), folder + "\\Velthorn.exe" };
         spec.environment = prefix.environment().set ("DISPLAY", display.display()).set ("ALSA_CONFIG_PATH", noDevices.string());
         spec.logDirectory = work.path() / "logs";
-        e2e::Process app (spec);
+        testsupport::Process app (spec);
 
         // Its window shows once the app is under way, the mark it holds up included.
         e2e::XdoTool xdo (display.display(), work.path() / "logs");
@@ -298,12 +298,12 @@ namespace
         // Interactively the installer asks to close the app: Retry while it
         // still runs asks again, Cancel stops it as silence does.
         {
-            e2e::ProcessSpec setupSpec;
+            testsupport::ProcessSpec setupSpec;
             setupSpec.label = "interactive-setup";
             setupSpec.arguments = { PrivateWinePrefix::wineProgram(), VELTHORN_WINDOWS_INSTALLER };
             setupSpec.environment = prefix.environment().set ("DISPLAY", display.display());
             setupSpec.logDirectory = work.path() / "logs";
-            e2e::Process setup (setupSpec);
+            testsupport::Process setup (setupSpec);
 
             const auto question = xdo.waitForVisibleWindow (setup.pid(), "^Velthorn", windowstest::wineStartupTimeout);
             ASSERT_TRUE (question.has_value()) << "the installer asked nothing\n" << setup.report();

@@ -75,7 +75,7 @@ namespace windowstest
         }
     }
 
-    ConsoleRun runOnTerminal (const std::vector<std::string>& arguments, const e2e::Environment& environment,
+    ConsoleRun runOnTerminal (const std::vector<std::string>& arguments, const testsupport::Environment& environment,
                               std::chrono::milliseconds timeout)
     {
         auto argv = arguments;
@@ -132,13 +132,13 @@ namespace windowstest
 
         // The terminal has closed: the process is ending, if it has not.
         int status = 0;
-        const bool ended = e2e::pollUntil (std::max (std::chrono::milliseconds (0),
+        const bool ended = testsupport::pollUntil (std::max (std::chrono::milliseconds (0),
                                                      std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now())),
                                            [&] { return ::waitpid (pid, &status, WNOHANG) == pid; });
 
         if (ended)
         {
-            run.status = e2e::ExitStatus::fromWaitStatus (status);
+            run.status = testsupport::ExitStatus::fromWaitStatus (status);
         }
         else
         {

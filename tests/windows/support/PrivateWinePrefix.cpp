@@ -149,7 +149,7 @@ namespace windowstest
         return folder / "prefix" / "drive_c" / "users" / userName() / "AppData" / "Roaming";
     }
 
-    e2e::Environment PrivateWinePrefix::environment (e2e::Environment base) const
+    testsupport::Environment PrivateWinePrefix::environment (testsupport::Environment base) const
     {
         return base.set ("WINEPREFIX", (folder / "prefix").string())
                    .set ("HOME", home.string())

@@ -53,7 +53,7 @@ namespace windowstest
         // needs: WINEPREFIX, HOME, no offer to download Mono or Gecko, and
         // no debug output from wine unless VELTHORN_WINEDEBUG says which
         // (WINEDEBUG's syntax: +message traces every window message).
-        e2e::Environment environment (e2e::Environment base = e2e::Environment::minimal()) const;
+        testsupport::Environment environment (testsupport::Environment base = testsupport::Environment::minimal()) const;
 
         // Test thread: runs `wine64 <arguments>` in the prefix to completion
         // (a program, or a built-in command such as reg or cmd), on the X

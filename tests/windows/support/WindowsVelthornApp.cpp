@@ -58,7 +58,7 @@ namespace windowstest
         const auto alsaConfig = logDirectory / "alsa-jack.conf";
         writeAlsaConfiguration (alsaConfig, jackClientName);
 
-        e2e::ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "velthorn-exe";
         spec.arguments = { PrivateWinePrefix::wineProgram(), binary().string() };
         spec.arguments.insert (spec.arguments.end(), arguments.begin(), arguments.end());
@@ -67,7 +67,7 @@ namespace windowstest
                                .set ("JACK_DEFAULT_SERVER", jackServerName)
                                .set ("ALSA_CONFIG_PATH", alsaConfig.string());
         spec.logDirectory = logDirectory;
-        app = std::make_unique<e2e::Process> (spec);
+        app = std::make_unique<testsupport::Process> (spec);
     }
 
     WindowsVelthornApp::~WindowsVelthornApp()
@@ -90,7 +90,7 @@ namespace windowstest
         e2e::XdoTool xdo (display, logDirectory);
         std::vector<std::string> windows;
 
-        e2e::pollUntil (timeout, [&]
+        testsupport::pollUntil (timeout, [&]
         {
             if (! app->isRunning())
                 return true;
@@ -141,7 +141,7 @@ namespace windowstest
                    && connectedTo (*probe, ports.leftOut, "system:playback_1") && connectedTo (*probe, ports.rightOut, "system:playback_2");
         };
 
-        const bool found = e2e::pollUntil (timeout, [&] { return ! app->isRunning() || running(); });
+        const bool found = testsupport::pollUntil (timeout, [&] { return ! app->isRunning() || running(); });
 
         if (found && app->isRunning())
             return ::testing::AssertionSuccess();
@@ -151,7 +151,7 @@ namespace windowstest
                                              << timeout.count() << " ms\n" << app->report();
     }
 
-    std::optional<e2e::ExitStatus> WindowsVelthornApp::quitBy (const std::function<void()>& action, std::chrono::milliseconds timeout)
+    std::optional<testsupport::ExitStatus> WindowsVelthornApp::quitBy (const std::function<void()>& action, std::chrono::milliseconds timeout)
     {
         action();
         return app->waitForExit (timeout);

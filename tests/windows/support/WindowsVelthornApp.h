@@ -54,7 +54,7 @@ namespace windowstest
         static std::filesystem::path binary();
 
         // Test thread: wine's process, which is the app's (the loader becomes it).
-        e2e::Process& process() noexcept { return *app; }
+        testsupport::Process& process() noexcept { return *app; }
 
         // Test thread: where the app keeps its settings in the prefix:
         // %APPDATA%\Velthorn\Velthorn.settings.
@@ -74,13 +74,13 @@ namespace windowstest
 
         // Test thread: does what should make the app quit and waits for it
         // to end by itself; empty if it still runs at the deadline.
-        std::optional<e2e::ExitStatus> quitBy (const std::function<void()>& action,
+        std::optional<testsupport::ExitStatus> quitBy (const std::function<void()>& action,
                                                std::chrono::milliseconds timeout = std::chrono::seconds (60));
 
     private:
         std::filesystem::path logDirectory;
         std::string display;
         std::string jackClientName;
-        std::unique_ptr<e2e::Process> app;
+        std::unique_ptr<testsupport::Process> app;
     };
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace e2e
+namespace testsupport
 {
     namespace
     {

@@ -2,8 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-namespace e2e
+namespace testsupport
 {
     // A fresh private directory under the system temp folder, removed with
     // everything in it when this object goes. Test thread only.
@@ -11,7 +12,7 @@ namespace e2e
     {
     public:
         // Test thread: creates <tmp>/<prefix>XXXXXX.
-        explicit TempDirectory (const std::string& prefix);
+        explicit TempDirectory (const std::string& prefix = "velthorn-test-");
         // Test thread: removes the directory tree.
         ~TempDirectory();
 
@@ -20,6 +21,16 @@ namespace e2e
 
         // Any thread.
         const std::filesystem::path& path() const noexcept { return directory; }
+
+        // Any thread: <directory>/<name>, as the file helpers of the
+        // renderer's tests take it.
+        std::string path (const std::string& name) const;
+
+        // Any thread: the directory, likewise.
+        std::string root() const { return directory.string(); }
+
+        // Test thread: names of the entries, hidden ones included, sorted.
+        std::vector<std::string> entries() const;
 
     private:
         std::filesystem::path directory;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-namespace e2e
+namespace testsupport
 {
     // Deadlines are generous on purpose: a loaded two-core CI machine running
     // several of these tests at once can take many seconds to start an X

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sys/wait.h>
 
-namespace e2e
+namespace testsupport
 {
     ExitStatus ExitStatus::fromWaitStatus (int status) noexcept
     {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace e2e
+namespace testsupport
 {
     // How a child process ended, decoded from waitpid's status word.
     struct ExitStatus final

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e
+namespace testsupport
 {
     // Any thread: index of the first sample that is not zero, if any.
     std::optional<size_t> firstNonZero (const std::vector<float>& samples);

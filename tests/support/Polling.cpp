@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace e2e
+namespace testsupport
 {
     namespace
     {

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace e2e
+namespace testsupport
 {
     std::vector<std::string> launcherHonouringFilePermissions()
     {

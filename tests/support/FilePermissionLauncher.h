@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e
+namespace testsupport
 {
     // Test thread: a launcher (see VelthornApp) under which a program is held
     // to the file permission bits like any user. Empty when this test runs

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-namespace e2e
+extern char** environ;
+
+namespace testsupport
 {
     Environment Environment::minimal()
     {
@@ -18,9 +20,31 @@ namespace e2e
         return environment;
     }
 
+    Environment Environment::inherited()
+    {
+        Environment environment;
+
+        for (auto** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string variable (*entry);
+            const auto equals = variable.find ('=');
+
+            if (equals != std::string::npos)
+                environment.set (variable.substr (0, equals), variable.substr (equals + 1));
+        }
+
+        return environment;
+    }
+
     Environment& Environment::set (const std::string& name, const std::string& value)
     {
         variables[name] = value;
+        return *this;
+    }
+
+    Environment& Environment::unset (const std::string& name)
+    {
+        variables.erase (name);
         return *this;
     }
 

@@ -1,5 +1,6 @@
 #include "TempDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace e2e
+namespace testsupport
 {
     TempDirectory::TempDirectory (const std::string& prefix)
     {
@@ -26,5 +27,21 @@ namespace e2e
     {
         std::error_code ignored;
         std::filesystem::remove_all (directory, ignored);
+    }
+
+    std::string TempDirectory::path (const std::string& name) const
+    {
+        return directory.string() + "/" + name;
+    }
+
+    std::vector<std::string> TempDirectory::entries() const
+    {
+        std::vector<std::string> names;
+
+        for (const auto& entry : std::filesystem::directory_iterator (directory))
+            names.push_back (entry.path().filename().string());
+
+        std::sort (names.begin(), names.end());
+        return names;
     }
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e
+namespace testsupport
 {
     // The complete environment of a child process. Children start from a small
     // known set rather than the test's own environment, so nothing from the
@@ -15,8 +15,15 @@ namespace e2e
         // Test thread: PATH, LANG and TMPDIR from this process, nothing else.
         static Environment minimal();
 
+        // Test thread: this process's own environment, whole, for programs
+        // that are to run as a person's shell would run them (the renderer).
+        static Environment inherited();
+
         // Test thread: adds or replaces one variable; returns *this for chaining.
         Environment& set (const std::string& name, const std::string& value);
+
+        // Test thread: removes one variable, if set; returns *this for chaining.
+        Environment& unset (const std::string& name);
 
         // Test thread: the value, or an empty string when unset.
         std::string get (const std::string& name) const;
