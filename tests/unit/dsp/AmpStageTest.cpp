@@ -8,6 +8,11 @@
 
 #include <cmath>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::BiquadSection;
+using velthorn::dsp::SoftClipper;
+using velthorn::dsp::processAmp;
+
 TEST (AmpStage, StepOfOneHundredthAtTheInitialDrive)
 {
     EffectState state (44100);

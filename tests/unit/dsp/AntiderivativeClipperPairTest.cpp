@@ -12,6 +12,8 @@
 #include <limits>
 #include <random>
 
+using velthorn::dsp::AntiderivativeClipperPair;
+
 namespace
 {
     constexpr float infinity = std::numeric_limits<float>::infinity();

@@ -13,6 +13,9 @@
 #include <random>
 #include <vector>
 
+using velthorn::dsp::SoftClipper;
+using velthorn::dsp::AntiderivativeClipper;
+
 namespace
 {
     constexpr float infinity = std::numeric_limits<float>::infinity();

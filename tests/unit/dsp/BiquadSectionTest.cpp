@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::dsp::BiquadSection;
+
 namespace
 {
     // |H(e^jw)| from the stored (unnormalised) coefficients, in double.

@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::BiquadSection;
+using velthorn::dsp::processCabinet;
+
 TEST (CabinetStage, DesignsItsFixedVoicing)
 {
     EffectState state (48000);

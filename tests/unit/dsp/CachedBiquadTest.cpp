@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using velthorn::dsp::BiquadSection;
+using velthorn::dsp::CachedBiquad;
+
 namespace
 {
     enum class Kind

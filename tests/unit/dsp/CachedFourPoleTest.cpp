@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+using velthorn::dsp::FourPoleFilter;
+using velthorn::dsp::CachedFourPole;
+
 namespace
 {
     struct Design

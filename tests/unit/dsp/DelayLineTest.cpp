@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::processDelay;
+
 namespace
 {
     // Feeds an impulse of 1 followed by silence and returns every output.

@@ -8,6 +8,11 @@
 #include <limits>
 #include <random>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::FourPoleFilter;
+using velthorn::dsp::SoftClipper;
+using velthorn::dsp::processDistortion;
+
 TEST (DistortionStage, FirstSmallInputAtTheInitialSettings)
 {
     EffectState state (44100);

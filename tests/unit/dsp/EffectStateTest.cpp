@@ -5,6 +5,10 @@
 
 #include <vector>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::BiquadSection;
+using velthorn::dsp::FourPoleFilter;
+
 TEST (EffectState, StartsWithOneSecondOfSilenceAndZeroedFilters)
 {
     EffectState state (44100);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+using velthorn::dsp::FourPoleFilter;
+
 TEST (FourPoleFilter, StartsZeroedWithItsRate)
 {
     const FourPoleFilter f (96000);

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::ChainSettings;
+using velthorn::dsp::CachedEffectChain;
+
 using namespace chain_automation;
 
 namespace

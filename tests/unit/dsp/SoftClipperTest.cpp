@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using velthorn::dsp::SoftClipper;
+
 namespace
 {
     struct ClipCase

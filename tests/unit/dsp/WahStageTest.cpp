@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::FourPoleFilter;
+using velthorn::dsp::processWah;
+
 TEST (WahStage, AddsTheFilterOutputToTheDrySample)
 {
     EffectState state (44100);

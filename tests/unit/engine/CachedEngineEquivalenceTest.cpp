@@ -13,6 +13,13 @@
 #include <random>
 #include <vector>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::processWahSlot;
+using velthorn::dsp::processAmpSlot;
+using velthorn::dsp::processDelaySlot;
+using velthorn::dsp::processDistortionSlot;
+using velthorn::dsp::applyOutputLevel;
+
 // The engine's callback against the literal slot functions run on a separate
 // EffectState, sample by sample, with parameters and switches moved between
 // blocks by setParameter and by MIDI control changes, down to a change before

@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+using velthorn::dsp::ChainSettings;
+
 namespace
 {
     void switchAllSlots (AudioMidiHandler& engine, float on)

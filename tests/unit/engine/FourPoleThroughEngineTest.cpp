@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+using velthorn::dsp::FourPoleFilter;
+using velthorn::dsp::SoftClipper;
+using velthorn::dsp::applyOutputLevel;
+
 // The wah and the distortion through the engine's callback: exactly the
 // documented float arithmetic where the float design is stable, and a pedal
 // sweep through the low end at 96 kHz that stays finite and bounded, with no

@@ -6,6 +6,13 @@
 #include <functional>
 #include <random>
 
+using velthorn::dsp::EffectState;
+using velthorn::dsp::processWahSlot;
+using velthorn::dsp::processAmpSlot;
+using velthorn::dsp::processDelaySlot;
+using velthorn::dsp::processDistortionSlot;
+using velthorn::dsp::applyOutputLevel;
+
 namespace
 {
     struct Slot
