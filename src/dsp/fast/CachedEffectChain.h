@@ -148,6 +148,8 @@ namespace velthorn::dsp
         // Audio thread only (CachedEffectChainSlots.cpp). The slots in turn,
         // sample by sample.
         void processSampleBySample (float* samples, const ChainSettings* settings, int n);
+        // Audio thread only. The distortion slot's design and drive: the driven sample.
+        float driveDistortion (float sample, float distGain, float distFreq);
         // Audio thread only. The distortion slot up to its clip: the emphasised signal.
         float emphasiseForDistortion (float sample, float distGain, float distFreq);
         // Audio thread only. The amp slot; afterDistortion: the sample is the
@@ -215,6 +217,8 @@ namespace velthorn::dsp
         static constexpr std::uint64_t noKey = ~std::uint64_t { 0 };
         // Any thread (pure function). A parameter's key.
         static std::uint64_t keyOf (float value) noexcept { return bitsOf (value); }
+        // Any thread (CachedEffectChainKeys.h). Whether value moved since key, remembered if so.
+        [[gnu::always_inline]] static inline bool keyChanges (std::uint64_t& key, float value) noexcept;
         std::uint64_t wahKey[3] = { noKey, noKey, noKey }, distortionKey[2] = { noKey, noKey };
         std::uint64_t driveKey = noKey, lowKey = noKey, midKey = noKey, highKey = noKey, mastKey = noKey, delayKey = noKey;
         bool keysValid = false;

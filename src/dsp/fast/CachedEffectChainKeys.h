@@ -13,6 +13,17 @@
 
 namespace velthorn::dsp
 {
+    // Any thread (on a key it owns). True, with the new key remembered, when
+    // the value's bits differ from the key.
+    inline bool CachedEffectChain::keyChanges (std::uint64_t& key, float value) noexcept
+    {
+        const std::uint64_t k = keyOf (value);
+        if (k == key)
+            return false;
+        key = k;
+        return true;
+    }
+
     // Audio thread only.
     inline void CachedEffectChain::followWah (const ChainSettings& p)
     {
@@ -44,45 +55,29 @@ namespace velthorn::dsp
     // Audio thread only. The amp's drive as a factor.
     inline void CachedEffectChain::followDrive (const ChainSettings& p)
     {
-        const std::uint64_t k = keyOf (p.ampDrv);
-        if (k != driveKey)
-        {
-            driveKey = k;
+        if (keyChanges (driveKey, p.ampDrv))
             driveFactor = decibelsToGain (ParameterMapping::ampDrive (p.ampDrv));
-        }
     }
 
     // Audio thread only.
     inline void CachedEffectChain::followLowShelf (const ChainSettings& p)
     {
-        const std::uint64_t k = keyOf (p.ampLo);
-        if (k != lowKey)
-        {
-            lowKey = k;
+        if (keyChanges (lowKey, p.ampLo))
             lowShelf.setLowShelf (voicing::ampLowShelfHz, voicing::ampLowShelfSlope, ParameterMapping::tone (p.ampLo));
-        }
     }
 
     // Audio thread only.
     inline void CachedEffectChain::followMidPeak (const ChainSettings& p)
     {
-        const std::uint64_t k = keyOf (p.ampMid);
-        if (k != midKey)
-        {
-            midKey = k;
+        if (keyChanges (midKey, p.ampMid))
             midPeak.setPeak (voicing::ampMidHz, voicing::ampMidOctaves, ParameterMapping::tone (p.ampMid));
-        }
     }
 
     // Audio thread only.
     inline void CachedEffectChain::followHighShelf (const ChainSettings& p)
     {
-        const std::uint64_t k = keyOf (p.ampHi);
-        if (k != highKey)
-        {
-            highKey = k;
+        if (keyChanges (highKey, p.ampHi))
             highShelf.setHighShelf (voicing::ampHighShelfHz, voicing::ampHighShelfSlope, ParameterMapping::tone (p.ampHi));
-        }
     }
 
     // Audio thread only. The delay line wraps after a step when (float) next >
@@ -92,10 +87,8 @@ namespace velthorn::dsp
     // both tests together are next > delayWrapAfter.
     inline void CachedEffectChain::followDelayTime (const ChainSettings& p)
     {
-        const std::uint64_t k = keyOf (p.delTme);
-        if (k == delayKey)
+        if (! keyChanges (delayKey, p.delTme))
             return;
-        delayKey = k;
 
         float time = p.delTme;
         if (ParameterMapping::maximumDelayTime < time)
@@ -115,10 +108,8 @@ namespace velthorn::dsp
     // step rounded to float.
     inline void CachedEffectChain::followOutputLevel (const ChainSettings& p)
     {
-        const std::uint64_t k = keyOf (p.mast);
-        if (k != mastKey)
+        if (keyChanges (mastKey, p.mast))
         {
-            mastKey = k;
             const float levelDb = ParameterMapping::outputLevel (p.mast);
             outputFactor = static_cast<float> (decibelsToGain (levelDb));
         }

@@ -25,7 +25,7 @@ namespace velthorn::dsp
         return sample + wah.process (sample);
     }
 
-    float CachedEffectChain::processDistortionSlot (float sample, float distGain, float distFreq)
+    float CachedEffectChain::driveDistortion (float sample, float distGain, float distFreq)
     {
         keysValid = false;
         const float gainDb = ParameterMapping::distortionGain (distGain);
@@ -33,11 +33,16 @@ namespace velthorn::dsp
 
         distortion.setParameters (frequency, voicing::distortionEmphasisGainDb, voicing::distortionEmphasisDamping);
 
-        const float driven = static_cast<float> (distortionGain.gainFor (gainDb) * static_cast<double> (sample));
+        return static_cast<float> (distortionGain.gainFor (gainDb) * static_cast<double> (sample));
+    }
+
+    float CachedEffectChain::processDistortionSlot (float sample, float distGain, float distFreq)
+    {
+        const float driven = driveDistortion (sample, distGain, distFreq);
         if (oversampled)   // no literal code to match: a NaN goes through the anti-aliased clip
             return distortionClipper.process (distortion.process (driven) + driven);
 
-        if (std::isnan (driven))   // gain and sample may both be NaN; nothing has run yet
+        if (std::isnan (driven))   // gain and sample may both be NaN; the filter has not run yet
             return dsp::processDistortionSlot (state, sample, distGain, distFreq);
 
         // The filter never returns NaN and driven is not NaN, so neither is the
@@ -49,13 +54,7 @@ namespace velthorn::dsp
 
     float CachedEffectChain::emphasiseForDistortion (float sample, float distGain, float distFreq)
     {
-        keysValid = false;
-        const float gainDb = ParameterMapping::distortionGain (distGain);
-        const float frequency = ParameterMapping::distortionFrequency (distFreq);
-
-        distortion.setParameters (frequency, voicing::distortionEmphasisGainDb, voicing::distortionEmphasisDamping);
-
-        const float driven = static_cast<float> (distortionGain.gainFor (gainDb) * static_cast<double> (sample));
+        const float driven = driveDistortion (sample, distGain, distFreq);
         return distortion.process (driven) + driven;
     }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-using velthorn::dsp::ChainSettings;
+using namespace velthorn::dsp;
 
 // The app registers its device callback for every MIDI input the user
 // enables (the framework's empty identifier), and the framework hands it each

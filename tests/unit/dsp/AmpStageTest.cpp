@@ -8,10 +8,7 @@
 
 #include <cmath>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::BiquadSection;
-using velthorn::dsp::SoftClipper;
-using velthorn::dsp::processAmp;
+using namespace velthorn::dsp;
 
 TEST (AmpStage, StepOfOneHundredthAtTheInitialDrive)
 {

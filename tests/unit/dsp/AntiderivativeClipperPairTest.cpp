@@ -12,7 +12,7 @@
 #include <limits>
 #include <random>
 
-using velthorn::dsp::AntiderivativeClipperPair;
+using namespace velthorn::dsp;
 
 namespace
 {

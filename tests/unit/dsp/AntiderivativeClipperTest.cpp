@@ -13,8 +13,7 @@
 #include <random>
 #include <vector>
 
-using velthorn::dsp::SoftClipper;
-using velthorn::dsp::AntiderivativeClipper;
+using namespace velthorn::dsp;
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::BiquadSection;
+using namespace velthorn::dsp;
 
 namespace
 {

@@ -6,9 +6,7 @@
 
 #include <cmath>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::BiquadSection;
-using velthorn::dsp::processCabinet;
+using namespace velthorn::dsp;
 
 TEST (CabinetStage, DesignsItsFixedVoicing)
 {

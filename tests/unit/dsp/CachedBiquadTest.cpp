@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::BiquadSection;
-using velthorn::dsp::CachedBiquad;
+using namespace velthorn::dsp;
 
 namespace
 {

@@ -9,14 +9,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::ChainSettings;
-using velthorn::dsp::CachedEffectChain;
-using velthorn::dsp::processWahSlot;
-using velthorn::dsp::processAmpSlot;
-using velthorn::dsp::processDelaySlot;
-using velthorn::dsp::processDistortionSlot;
-using velthorn::dsp::applyOutputLevel;
+using namespace velthorn::dsp;
 
 using namespace chain_automation;
 

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::FourPoleFilter;
-using velthorn::dsp::CachedFourPole;
+using namespace velthorn::dsp;
 
 namespace
 {

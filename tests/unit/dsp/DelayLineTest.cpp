@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::processDelay;
+using namespace velthorn::dsp;
 
 namespace
 {

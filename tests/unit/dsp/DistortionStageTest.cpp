@@ -8,10 +8,7 @@
 #include <limits>
 #include <random>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::FourPoleFilter;
-using velthorn::dsp::SoftClipper;
-using velthorn::dsp::processDistortion;
+using namespace velthorn::dsp;
 
 TEST (DistortionStage, FirstSmallInputAtTheInitialSettings)
 {

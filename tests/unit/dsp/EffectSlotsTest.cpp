@@ -11,16 +11,7 @@
 
 #include <random>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::FourPoleFilter;
-using velthorn::dsp::processWahSlot;
-using velthorn::dsp::processAmpSlot;
-using velthorn::dsp::processDelaySlot;
-using velthorn::dsp::processDistortionSlot;
-using velthorn::dsp::processAmp;
-using velthorn::dsp::processCabinet;
-using velthorn::dsp::processDelay;
-using velthorn::dsp::processDistortion;
+using namespace velthorn::dsp;
 
 namespace
 {

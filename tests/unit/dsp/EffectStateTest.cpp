@@ -5,9 +5,7 @@
 
 #include <vector>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::BiquadSection;
-using velthorn::dsp::FourPoleFilter;
+using namespace velthorn::dsp;
 
 TEST (EffectState, StartsWithOneSecondOfSilenceAndZeroedFilters)
 {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-using velthorn::dsp::FourPoleFilter;
+using namespace velthorn::dsp;
 
 TEST (FourPoleFilter, StartsZeroedWithItsRate)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::FourPoleFilter;
+using namespace velthorn::dsp;
 
 // Full-scale noise through the four-pole filter at every reachable setting of
 // the wah (frequency, damping and gain knobs) and of the distortion, for two

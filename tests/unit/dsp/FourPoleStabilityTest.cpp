@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::FourPoleFilter;
-using velthorn::dsp::fourPoleRecursionIsStable;
+using namespace velthorn::dsp;
 
 // The stability decision of the four-pole filter against poles found in
 // 60-digit arithmetic. data/four_pole_poles.tsv was made once by

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::ChainSettings;
-using velthorn::dsp::CachedEffectChain;
+using namespace velthorn::dsp;
 
 using namespace chain_automation;
 

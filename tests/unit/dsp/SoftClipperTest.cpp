@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-using velthorn::dsp::SoftClipper;
+using namespace velthorn::dsp;
 
 namespace
 {

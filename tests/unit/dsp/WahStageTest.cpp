@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::FourPoleFilter;
-using velthorn::dsp::processWah;
+using namespace velthorn::dsp;
 
 TEST (WahStage, AddsTheFilterOutputToTheDrySample)
 {

@@ -13,12 +13,7 @@
 #include <random>
 #include <vector>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::processWahSlot;
-using velthorn::dsp::processAmpSlot;
-using velthorn::dsp::processDelaySlot;
-using velthorn::dsp::processDistortionSlot;
-using velthorn::dsp::applyOutputLevel;
+using namespace velthorn::dsp;
 
 // The engine's callback against the literal slot functions run on a separate
 // EffectState, sample by sample, with parameters and switches moved between

@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-using velthorn::dsp::EffectState;
+using namespace velthorn::dsp;
 
 // The device is started and stopped hundreds of times, at every rate and
 // block size a device may announce, while a controller moves every parameter

@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-using velthorn::dsp::ChainSettings;
+using namespace velthorn::dsp;
 
 namespace
 {

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-using velthorn::dsp::FourPoleFilter;
-using velthorn::dsp::SoftClipper;
-using velthorn::dsp::applyOutputLevel;
+using namespace velthorn::dsp;
 
 // The wah and the distortion through the engine's callback: exactly the
 // documented float arithmetic where the float design is stable, and a pedal

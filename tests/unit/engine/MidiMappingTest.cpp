@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using velthorn::dsp::ChainSettings;
+using namespace velthorn::dsp;
 
 namespace
 {

@@ -6,12 +6,7 @@
 #include <functional>
 #include <random>
 
-using velthorn::dsp::EffectState;
-using velthorn::dsp::processWahSlot;
-using velthorn::dsp::processAmpSlot;
-using velthorn::dsp::processDelaySlot;
-using velthorn::dsp::processDistortionSlot;
-using velthorn::dsp::applyOutputLevel;
+using namespace velthorn::dsp;
 
 namespace
 {
