@@ -29,11 +29,11 @@ namespace velthorn::bench
             ParameterBlock parameters;
             applySwitches (parameters, scenario);
 
-            EffectState state (static_cast<int> (sampleRate));
-            CachedEffectChain chain (state, blockSize);
+            dsp::EffectState state (static_cast<int> (sampleRate));
+            dsp::CachedEffectChain chain (state, blockSize);
             LiteralSlots literal { state };
             CachedSlots cached { chain };
-            std::vector<ChainSettings> settings (blockSize);
+            std::vector<dsp::ChainSettings> settings (blockSize);
             ParameterMotion motion (scenario.motion);
 
             const auto& input = noiseSignal();

@@ -22,19 +22,19 @@ namespace velthorn::bench
     // The literal slots: every design computed afresh for every sample.
     struct LiteralSlots final
     {
-        EffectState& state;
+        dsp::EffectState& state;
 
-        float wah (float s, float f, float r, float g) { return processWahSlot (state, s, f, r, g); }
-        float distortion (float s, float g, float f) { return processDistortionSlot (state, s, g, f); }
-        float amp (float s, float d, float l, float m, float h) { return processAmpSlot (state, s, d, l, m, h); }
-        float delay (float s, float t, float a) { return processDelaySlot (state, s, t, a); }
-        float output (float s, float mast) { return applyOutputLevel (s, mast); }
+        float wah (float s, float f, float r, float g) { return dsp::processWahSlot (state, s, f, r, g); }
+        float distortion (float s, float g, float f) { return dsp::processDistortionSlot (state, s, g, f); }
+        float amp (float s, float d, float l, float m, float h) { return dsp::processAmpSlot (state, s, d, l, m, h); }
+        float delay (float s, float t, float a) { return dsp::processDelaySlot (state, s, t, a); }
+        float output (float s, float mast) { return dsp::applyOutputLevel (s, mast); }
     };
 
     // The cached chain the engine runs.
     struct CachedSlots final
     {
-        CachedEffectChain& chain;
+        dsp::CachedEffectChain& chain;
 
         float wah (float s, float f, float r, float g) { return chain.processWahSlot (s, f, r, g); }
         float distortion (float s, float g, float f) { return chain.processDistortionSlot (s, g, f); }
@@ -72,7 +72,7 @@ namespace velthorn::bench
     }
 
     template <typename Motion>
-    inline void runChainInBlocks (ParameterBlock& p, CachedEffectChain& chain, std::vector<ChainSettings>& settings,
+    inline void runChainInBlocks (ParameterBlock& p, dsp::CachedEffectChain& chain, std::vector<dsp::ChainSettings>& settings,
                                   Motion& motion, float* mono, int n)
     {
         constexpr auto relaxed = std::memory_order_relaxed;
@@ -81,7 +81,7 @@ namespace velthorn::bench
         {
             motion.step (p);
 
-            ChainSettings& s = settings[static_cast<size_t> (j)];
+            dsp::ChainSettings& s = settings[static_cast<size_t> (j)];
             s.mastOn = p.mastOn.load (relaxed);
             s.wahOn = p.wahOn.load (relaxed);
             s.wahFreq = p.wahFreq.load (relaxed);

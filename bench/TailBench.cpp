@@ -80,9 +80,9 @@ namespace velthorn::bench
         {
             ParameterBlock parameters;
             tailSettings (parameters);
-            EffectState state (static_cast<int> (sampleRate));
-            CachedEffectChain chain (state, blockSize);
-            std::vector<ChainSettings> settings (blockSize);
+            dsp::EffectState state (static_cast<int> (sampleRate));
+            dsp::CachedEffectChain chain (state, blockSize);
+            std::vector<dsp::ChainSettings> settings (blockSize);
             ParameterMotion still (Motion::none);
 
             const auto input = cycle (signal);

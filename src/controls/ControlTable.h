@@ -61,10 +61,10 @@ namespace velthorn::controls
         Kind kind;
         float defaultValue;             // as stored: 0..1, or 0 or 1 for a switch
         Unit unit;
-        const LinearMapping* mapping;   // the chain's dB or Hz mapping, for the value text; null if none
+        const dsp::LinearMapping* mapping;   // the chain's dB or Hz mapping, for the value text; null if none
         int midiController;             // the control change that moves it (any channel), or -1
-        float ChainSettings::* level;           // the chain member a knob drives, null for a switch
-        std::int32_t ChainSettings::* onOff;    // the chain member a switch drives, null for a knob
+        float dsp::ChainSettings::* level;           // the chain member a knob drives, null for a switch
+        std::int32_t dsp::ChainSettings::* onOff;    // the chain member a switch drives, null for a knob
         Picture picture;
         Rect bounds;                    // on the panel
         int panelOrder;                 // creation (and stacking) order among the panel's knobs, or its switches
@@ -76,8 +76,8 @@ namespace velthorn::controls
 
     namespace detail
     {
-        using S = ChainSettings;
-        namespace Map = ParameterMapping;
+        using S = dsp::ChainSettings;
+        namespace Map = dsp::ParameterMapping;
         constexpr auto knob = Kind::knob;
         constexpr auto toggle = Kind::toggle;
         constexpr auto large = Picture::largeKnob;
@@ -159,7 +159,7 @@ namespace velthorn::controls
         // before any control is read runs as the engine does from its start.
         constexpr bool defaultsMatchChainSettings() noexcept
         {
-            constexpr ChainSettings fresh {};
+            constexpr dsp::ChainSettings fresh {};
 
             for (const auto& control : table)
             {

@@ -74,7 +74,7 @@ namespace
     // One control into the chain's member for it. The table is constant, so
     // each copy compiles to one load and one store.
     template <std::size_t position>
-    void copyControl (ChainSettings& settings, const std::atomic<std::uint32_t>& value) noexcept
+    void copyControl (velthorn::dsp::ChainSettings& settings, const std::atomic<std::uint32_t>& value) noexcept
     {
         constexpr const auto& control = controls::table[position];
         const auto word = value.load (relaxed);
@@ -86,12 +86,12 @@ namespace
     }
 
     template <std::size_t... positions>
-    void copyControls (ChainSettings& settings, const ControlWords& values, std::index_sequence<positions...>) noexcept
+    void copyControls (velthorn::dsp::ChainSettings& settings, const ControlWords& values, std::index_sequence<positions...>) noexcept
     {
         (copyControl<positions> (settings, values[positions]), ...);
     }
 
-    void copyControls (ChainSettings& settings, const ControlWords& values) noexcept
+    void copyControls (velthorn::dsp::ChainSettings& settings, const ControlWords& values) noexcept
     {
         copyControls (settings, values, std::make_index_sequence<controls::numControls>());
     }
@@ -273,10 +273,10 @@ void AudioMidiHandler::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     const int blockSize = maximumBlockSize > 0 ? maximumBlockSize : fallbackBlockSize;
     effectChain.reset();
-    effectState = std::make_unique<EffectState> (static_cast<int> (newSampleRate));
-    effectChain = std::make_unique<CachedEffectChain> (*effectState, blockSize);
+    effectState = std::make_unique<velthorn::dsp::EffectState> (static_cast<int> (newSampleRate));
+    effectChain = std::make_unique<velthorn::dsp::CachedEffectChain> (*effectState, blockSize);
     scratch.assign (static_cast<size_t> (blockSize), 0.0f);
-    sampleSettings.assign (static_cast<size_t> (blockSize), ChainSettings {});
+    sampleSettings.assign (static_cast<size_t> (blockSize), velthorn::dsp::ChainSettings {});
 
     const int factor = oversampling.load (relaxed);
     activeOversampledChain = nullptr;

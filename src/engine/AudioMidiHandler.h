@@ -13,7 +13,11 @@
 #include <memory>
 #include <vector>
 
-class CachedEffectChain;
+namespace velthorn::dsp
+{
+    class CachedEffectChain;
+}
+
 class OversampledChain;
 
 // What the display shows of the engine: every control's value as stored (the
@@ -21,7 +25,7 @@ class OversampledChain;
 // sample of the last block.
 struct EngineSnapshot final
 {
-    ChainSettings controls;
+    velthorn::dsp::ChainSettings controls;
     float peakLevel = 0.0f;
 };
 
@@ -204,19 +208,19 @@ private:
     double sampleRate = 0.0;
 
     // Present only while a run is prepared; used by the audio thread alone.
-    std::unique_ptr<EffectState> effectState;
+    std::unique_ptr<velthorn::dsp::EffectState> effectState;
 
     // The slots the blocks run, on effectState, with their designs and
     // gains remembered between samples. Made and destroyed together with
     // effectState (declared after it, so it also goes first when the engine
     // is destroyed), so a restart empties the caches with the filters.
-    std::unique_ptr<CachedEffectChain> effectChain;
+    std::unique_ptr<velthorn::dsp::CachedEffectChain> effectChain;
 
     // Mono scratch, sized by prepare so a block never allocates.
     std::vector<float> scratch;
 
     // The controls as read for each sample of the scratch, same size.
-    std::vector<ChainSettings> sampleSettings;
+    std::vector<velthorn::dsp::ChainSettings> sampleSettings;
 
     // The chain at 2, 4 and 8 times the rate, each made by prepare if it
     // may be needed (see prepareEveryOversampling), with its own state; and

@@ -99,7 +99,7 @@ OversampledChain::OversampledChain (int oversamplingFactor, int deviceRate, int 
 
 OversampledChain::~OversampledChain() = default;
 
-void OversampledChain::process (float* samples, const ChainSettings* settings, int n) noexcept
+void OversampledChain::process (float* samples, const velthorn::dsp::ChainSettings* settings, int n) noexcept
 {
     if (n <= 0)
         return;

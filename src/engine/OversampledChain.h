@@ -58,7 +58,7 @@ public:
     // maximum block size) in place, sample j with settings[j]: upsampled,
     // through the chain, downsampled. The result lags the input by
     // latencyFor (factor, resampling) samples.
-    void process (float* samples, const ChainSettings* settings, int n) noexcept;
+    void process (float* samples, const velthorn::dsp::ChainSettings* settings, int n) noexcept;
 
     // Audio thread (between blocks). As made: silent resampler, fresh
     // filters, silent delay memory. What a device restart gives.
@@ -69,7 +69,7 @@ public:
 
     // The thread that runs the chain: the state it runs on, at factor times
     // the device rate.
-    EffectState& getState() noexcept { return state; }
+    velthorn::dsp::EffectState& getState() noexcept { return state; }
 
 private:
     // The settings of this many device samples are spread at a time.
@@ -81,9 +81,9 @@ private:
 
     const int factor;
     juce::dsp::Oversampling<float> resampler;
-    EffectState state;
-    CachedEffectChain chain;
-    std::vector<ChainSettings> spreadSettings;
+    velthorn::dsp::EffectState state;
+    velthorn::dsp::CachedEffectChain chain;
+    std::vector<velthorn::dsp::ChainSettings> spreadSettings;
 
     // The linear-phase filters' delay is a whole number of high-rate samples
     // but not always of device samples; this many high-rate samples more

@@ -12,8 +12,8 @@ namespace
     float physicalValue (const PluginParameterTable::Entry& entry, float value)
     {
         // The wah's floor is part of what it does, so the text shows it too.
-        if (entry.mapping == &ParameterMapping::wahFrequency)
-            return ParameterMapping::wahFrequencyHz (value);
+        if (entry.mapping == &velthorn::dsp::ParameterMapping::wahFrequency)
+            return velthorn::dsp::ParameterMapping::wahFrequencyHz (value);
 
         return entry.mapping != nullptr ? (*entry.mapping) (value) : value;
     }
@@ -48,7 +48,7 @@ juce::String ParameterValueText::toText (const PluginParameterTable::Entry& entr
         case Unit::milliseconds:
         {
             // The echo loop never exceeds the one-second memory.
-            const auto seconds = std::min (value, ParameterMapping::maximumDelayTime);
+            const auto seconds = std::min (value, velthorn::dsp::ParameterMapping::maximumDelayTime);
             return juce::String (juce::roundToInt (seconds * 1000.0f)) + " ms";
         }
 

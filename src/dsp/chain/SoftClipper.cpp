@@ -4,7 +4,10 @@
 
 #include <cmath>
 
-float SoftClipper (float x, float threshold)
+namespace velthorn::dsp
 {
-    return velthorn::dsp::voicing::softClip (x, threshold);
+    float SoftClipper (float x, float threshold)
+    {
+        return voicing::softClip (x, threshold);
+    }
 }

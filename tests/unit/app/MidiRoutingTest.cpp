@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+using namespace velthorn::dsp;
+
 // The app registers its device callback for every MIDI input the user
 // enables (the framework's empty identifier), and the framework hands it each
 // message on the input's own thread. This machine has no MIDI device to

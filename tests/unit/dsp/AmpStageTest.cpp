@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace velthorn::dsp;
+
 TEST (AmpStage, StepOfOneHundredthAtTheInitialDrive)
 {
     EffectState state (44100);

@@ -12,6 +12,8 @@
 #include <limits>
 #include <random>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     constexpr float infinity = std::numeric_limits<float>::infinity();

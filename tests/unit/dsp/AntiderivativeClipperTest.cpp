@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     constexpr float infinity = std::numeric_limits<float>::infinity();

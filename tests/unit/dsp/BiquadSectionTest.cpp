@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     // |H(e^jw)| from the stored (unnormalised) coefficients, in double.

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace velthorn::dsp;
+
 TEST (CabinetStage, DesignsItsFixedVoicing)
 {
     EffectState state (48000);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     enum class Kind

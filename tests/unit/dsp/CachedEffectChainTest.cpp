@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 using namespace chain_automation;
 
 namespace

@@ -16,6 +16,14 @@
 // through the literal slots and the cached chain side by side.
 namespace chain_automation
 {
+    using velthorn::dsp::EffectState;
+    using velthorn::dsp::ChainSettings;
+    using velthorn::dsp::CachedEffectChain;
+    using velthorn::dsp::processWahSlot;
+    using velthorn::dsp::processAmpSlot;
+    using velthorn::dsp::processDelaySlot;
+    using velthorn::dsp::processDistortionSlot;
+    using velthorn::dsp::applyOutputLevel;
 
     // How often the four-pole filters' runaway guard was seen to fire: a step
     // with a non-zero input that leaves the input history at 0.

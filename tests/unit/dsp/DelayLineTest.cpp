@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     // Feeds an impulse of 1 followed by silence and returns every output.

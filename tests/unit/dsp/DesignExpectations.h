@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // Two sections carry the same design when all six coefficients match to the bit.
-inline void expectSameDesign (const BiquadSection& actual, const BiquadSection& expected)
+inline void expectSameDesign (const velthorn::dsp::BiquadSection& actual, const velthorn::dsp::BiquadSection& expected)
 {
     EXPECT_EQ (actual.a0, expected.a0);
     EXPECT_EQ (actual.a1, expected.a1);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+using namespace velthorn::dsp;
+
 TEST (DistortionStage, FirstSmallInputAtTheInitialSettings)
 {
     EffectState state (44100);

@@ -11,6 +11,8 @@
 
 #include <random>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     void expectSameDesign (const FourPoleFilter& actual, const FourPoleFilter& expected)

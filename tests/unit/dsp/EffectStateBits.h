@@ -12,6 +12,10 @@
 // a NaN only with the same payload, and 0.0 differs from -0.0.
 namespace effect_state_bits
 {
+    using velthorn::dsp::EffectState;
+    using velthorn::dsp::BiquadSection;
+    using velthorn::dsp::FourPoleFilter;
+
     inline bool sameBits (float a, float b) { return velthorn::dsp::bitsOf (a) == velthorn::dsp::bitsOf (b); }
 
     inline std::string describe (const char* name, float a, float b)

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace velthorn::dsp;
+
 TEST (EffectState, StartsWithOneSecondOfSilenceAndZeroedFilters)
 {
     EffectState state (44100);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+using namespace velthorn::dsp;
+
 TEST (FourPoleFilter, StartsZeroedWithItsRate)
 {
     const FourPoleFilter f (96000);

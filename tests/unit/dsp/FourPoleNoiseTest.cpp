@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 // Full-scale noise through the four-pole filter at every reachable setting of
 // the wah (frequency, damping and gain knobs) and of the distortion, for two
 // seconds each, one test per sample rate.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 // The stability decision of the four-pole filter against poles found in
 // 60-digit arithmetic. data/four_pole_poles.tsv was made once by
 // data/four_pole_poles.py (mpmath), which reproduces the design operation by

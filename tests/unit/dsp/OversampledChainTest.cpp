@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 using namespace chain_automation;
 
 namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     struct ClipCase

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velthorn::dsp;
+
 TEST (WahStage, AddsTheFilterOutputToTheDrySample)
 {
     EffectState state (44100);

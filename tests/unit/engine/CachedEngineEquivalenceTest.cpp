@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 // The engine's callback against the literal slot functions run on a separate
 // EffectState, sample by sample, with parameters and switches moved between
 // blocks by setParameter and by MIDI control changes, down to a change before

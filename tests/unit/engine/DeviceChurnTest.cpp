@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+using namespace velthorn::dsp;
+
 // The device is started and stopped hundreds of times, at every rate and
 // block size a device may announce, while a controller moves every parameter
 // but the delay's. Each run must give finite output and begin with silent

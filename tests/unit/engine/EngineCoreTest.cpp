@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     void switchAllSlots (AudioMidiHandler& engine, float on)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace velthorn::dsp;
+
 // The wah and the distortion through the engine's callback: exactly the
 // documented float arithmetic where the float design is stable, and a pedal
 // sweep through the low end at 96 kHz that stays finite and bounded, with no

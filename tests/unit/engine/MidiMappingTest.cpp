@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     // A snapshot of every member MIDI may touch, for before/after comparison.

@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 
+using namespace velthorn::dsp;
+
 namespace
 {
     struct Slot

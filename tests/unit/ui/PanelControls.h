@@ -14,6 +14,8 @@
 // and switch stands for.
 namespace paneltest
 {
+    using velthorn::dsp::ChainSettings;
+
     // Message thread: the child of `panel` named `name`, of type Control; a
     // test failure (and an exception) when there is none.
     template <typename Control>
