@@ -2,6 +2,8 @@
 
 #include <random>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace velthorn::bench
 {
     const std::vector<Scenario>& scenarios()

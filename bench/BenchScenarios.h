@@ -51,7 +51,7 @@ namespace velthorn::bench
     const std::vector<Scenario>& scenarios();
 
     // Benchmark thread: sets the switches of a scenario (master on, the rest as given).
-    void applySwitches (AudioMidiHandler& parameters, const Scenario& scenario);
+    void applySwitches (velthorn::engine::AudioMidiHandler& parameters, const Scenario& scenario);
     void applySwitches (ParameterBlock& parameters, const Scenario& scenario);
 
     // Moves the parameters of a scenario one MIDI step, as the MIDI thread would.
@@ -67,7 +67,7 @@ namespace velthorn::bench
 
         // Sends the next step as MIDI control changes (only the two swept
         // controls have controllers). Benchmark thread.
-        void sendMidi (AudioMidiHandler& engine);
+        void sendMidi (velthorn::engine::AudioMidiHandler& engine);
 
     private:
         int next() noexcept;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 // The engine's audio callback, as a device drives it: two input channels
 // summed to mono, the chain, the peak, two output channels. With a moving
 // parameter the blocks are one sample long and the MIDI control changes come

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 // The engine's audio callback at each oversampling factor, as a device
 // drives it (256-sample blocks of two input channels, still knobs): the
 // default sound, every slot on, and the master switch off, where the chain

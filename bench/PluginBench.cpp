@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using velthorn::plugin::VelthornProcessor;
+
 // The plugin's processBlock over the same blocks as the engine's callback
 // benchmark: what the wrapper (parameter copy, block cutting at MIDI events,
 // buffer pointers) adds to the engine per sample. With a MIDI sweep the block

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace velthorn::bench
 {
     void SummaryReporter::ReportRuns (const std::vector<Run>& runs)

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 // What decaying tails cost. All four slots run on two seconds of audio per
 // iteration: either noise throughout, or a 0.1 s loud burst followed by 1.9 s
 // of silence, in which the filters ring out and the echoes (a short, 5 ms

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+using namespace velthorn::app;
+
 int main (int argc, char* argv[])
 {
     if (const auto status = AppEntry::answerCommandLine (argc, argv); status.has_value())

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+using namespace velthorn::app;
+
 // A windowed program's entry point. The framework reads the command line
 // from the system itself, so its main takes no arguments here; the C library
 // has split it already (in the system's code page) for the options.

@@ -1,7 +1,10 @@
 #include "ParentConsole.h"
 
-ParentConsole::Streams ParentConsole::attach()
+namespace velthorn::app
 {
-    // The standard streams are the terminal's already, or the caller's.
-    return { stdout, stderr };
+    ParentConsole::Streams ParentConsole::attach()
+    {
+        // The standard streams are the terminal's already, or the caller's.
+        return { stdout, stderr };
+    }
 }

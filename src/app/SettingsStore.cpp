@@ -1,24 +1,27 @@
 #include "SettingsStore.h"
 
-JUCE_IMPLEMENT_SINGLETON (SettingsStore)
-
-SettingsStore::~SettingsStore()
+namespace velthorn::app
 {
-    clearSingletonInstance();
-}
+    JUCE_IMPLEMENT_SINGLETON (SettingsStore)
 
-juce::PropertiesFile& SettingsStore::userSettings()
-{
-    if (inMemory != nullptr)
-        return *inMemory;
+    SettingsStore::~SettingsStore()
+    {
+        clearSingletonInstance();
+    }
 
-    return *properties.getUserSettings();
-}
+    juce::PropertiesFile& SettingsStore::userSettings()
+    {
+        if (inMemory != nullptr)
+            return *inMemory;
 
-void SettingsStore::leaveFileAlone()
-{
-    // No file: nothing to read, and the framework saves nowhere.
-    auto options = properties.getStorageParameters();
-    options.doNotSave = true;
-    inMemory = std::make_unique<juce::PropertiesFile> (juce::File(), options);
+        return *properties.getUserSettings();
+    }
+
+    void SettingsStore::leaveFileAlone()
+    {
+        // No file: nothing to read, and the framework saves nowhere.
+        auto options = properties.getStorageParameters();
+        options.doNotSave = true;
+        inMemory = std::make_unique<juce::PropertiesFile> (juce::File(), options);
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
-bool FileIdentity::isSameFile (const std::string& a, const std::string& b)
+namespace velthorn::render
 {
-    struct stat infoA {}, infoB {};
+    bool FileIdentity::isSameFile (const std::string& a, const std::string& b)
+    {
+        struct stat infoA {}, infoB {};
 
-    return ::stat (a.c_str(), &infoA) == 0 && ::stat (b.c_str(), &infoB) == 0
-        && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+        return ::stat (a.c_str(), &infoA) == 0 && ::stat (b.c_str(), &infoB) == 0
+            && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    }
 }

@@ -5,106 +5,109 @@
 #include <set>
 #include <vector>
 
-namespace
+namespace velthorn::render
 {
-    constexpr int pageHeaderSize = 27;
-    constexpr uint8_t beginsStream = 0x02;
-    constexpr uint8_t endsStream = 0x04;
-
-    // The page checksum: CRC-32 with polynomial 0x04c11db7, no reflection,
-    // starting from 0, over the page with its checksum field zeroed.
-    uint32_t pageChecksum (const std::vector<uint8_t>& page)
+    namespace
     {
-        static const auto table = []
+        constexpr int pageHeaderSize = 27;
+        constexpr uint8_t beginsStream = 0x02;
+        constexpr uint8_t endsStream = 0x04;
+
+        // The page checksum: CRC-32 with polynomial 0x04c11db7, no reflection,
+        // starting from 0, over the page with its checksum field zeroed.
+        uint32_t pageChecksum (const std::vector<uint8_t>& page)
         {
-            std::array<uint32_t, 256> entries {};
-
-            for (uint32_t i = 0; i < 256; ++i)
+            static const auto table = []
             {
-                auto value = i << 24;
+                std::array<uint32_t, 256> entries {};
 
-                for (int bit = 0; bit < 8; ++bit)
-                    value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04c11db7u : value << 1;
+                for (uint32_t i = 0; i < 256; ++i)
+                {
+                    auto value = i << 24;
 
-                entries[i] = value;
-            }
+                    for (int bit = 0; bit < 8; ++bit)
+                        value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04c11db7u : value << 1;
 
-            return entries;
-        }();
+                    entries[i] = value;
+                }
 
-        uint32_t crc = 0;
+                return entries;
+            }();
 
-        for (const auto byte : page)
-            crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+            uint32_t crc = 0;
 
-        return crc;
+            for (const auto byte : page)
+                crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+
+            return crc;
+        }
     }
-}
 
-std::string OggStreamCheck::run (juce::InputStream& stream)
-{
-    const auto total = stream.getTotalLength();
-    std::set<uint32_t> open;
-    std::vector<uint8_t> page;
-    juce::int64 position = 0;
-    bool anyPage = false;
-
-    if (! stream.setPosition (0))
-        return "it cannot be read";
-
-    while (position < total)
+    std::string OggStreamCheck::run (juce::InputStream& stream)
     {
-        page.assign (pageHeaderSize, 0);
+        const auto total = stream.getTotalLength();
+        std::set<uint32_t> open;
+        std::vector<uint8_t> page;
+        juce::int64 position = 0;
+        bool anyPage = false;
 
-        if (stream.read (page.data(), pageHeaderSize) != pageHeaderSize)
-            return "it is cut short in the middle of an Ogg page";
+        if (! stream.setPosition (0))
+            return "it cannot be read";
 
-        if (std::memcmp (page.data(), "OggS", 4) != 0 || page[4] != 0)
-            return "it holds something other than Ogg pages at byte " + std::to_string (position);
+        while (position < total)
+        {
+            page.assign (pageHeaderSize, 0);
 
-        const auto numSegments = page[26];
-        page.resize (pageHeaderSize + numSegments);
+            if (stream.read (page.data(), pageHeaderSize) != pageHeaderSize)
+                return "it is cut short in the middle of an Ogg page";
 
-        if (stream.read (page.data() + pageHeaderSize, numSegments) != numSegments)
-            return "it is cut short in the middle of an Ogg page";
+            if (std::memcmp (page.data(), "OggS", 4) != 0 || page[4] != 0)
+                return "it holds something other than Ogg pages at byte " + std::to_string (position);
 
-        int bodySize = 0;
+            const auto numSegments = page[26];
+            page.resize (pageHeaderSize + numSegments);
 
-        for (int i = 0; i < numSegments; ++i)
-            bodySize += page[static_cast<size_t> (pageHeaderSize + i)];
+            if (stream.read (page.data() + pageHeaderSize, numSegments) != numSegments)
+                return "it is cut short in the middle of an Ogg page";
 
-        const auto bodyStart = page.size();
-        page.resize (bodyStart + static_cast<size_t> (bodySize));
+            int bodySize = 0;
 
-        if (stream.read (page.data() + bodyStart, bodySize) != bodySize)
-            return "it is cut short in the middle of an Ogg page";
+            for (int i = 0; i < numSegments; ++i)
+                bodySize += page[static_cast<size_t> (pageHeaderSize + i)];
 
-        const auto stored = juce::ByteOrder::littleEndianInt (page.data() + 22);
-        std::fill (page.begin() + 22, page.begin() + 26, uint8_t (0));
+            const auto bodyStart = page.size();
+            page.resize (bodyStart + static_cast<size_t> (bodySize));
 
-        if (pageChecksum (page) != stored)
-            return "an Ogg page at byte " + std::to_string (position) + " fails its checksum";
+            if (stream.read (page.data() + bodyStart, bodySize) != bodySize)
+                return "it is cut short in the middle of an Ogg page";
 
-        const auto flags = page[5];
-        const auto serial = juce::ByteOrder::littleEndianInt (page.data() + 14);
+            const auto stored = juce::ByteOrder::littleEndianInt (page.data() + 22);
+            std::fill (page.begin() + 22, page.begin() + 26, uint8_t (0));
 
-        if ((flags & beginsStream) != 0)
-            open.insert (serial);
+            if (pageChecksum (page) != stored)
+                return "an Ogg page at byte " + std::to_string (position) + " fails its checksum";
 
-        if ((flags & endsStream) != 0)
-            open.erase (serial);
+            const auto flags = page[5];
+            const auto serial = juce::ByteOrder::littleEndianInt (page.data() + 14);
 
-        anyPage = true;
-        position += static_cast<juce::int64> (page.size());
+            if ((flags & beginsStream) != 0)
+                open.insert (serial);
+
+            if ((flags & endsStream) != 0)
+                open.erase (serial);
+
+            anyPage = true;
+            position += static_cast<juce::int64> (page.size());
+        }
+
+        stream.setPosition (0);
+
+        if (! anyPage)
+            return "it holds no Ogg pages";
+
+        if (! open.empty())
+            return "it is cut short: its last Ogg page is missing";
+
+        return {};
     }
-
-    stream.setPosition (0);
-
-    if (! anyPage)
-        return "it holds no Ogg pages";
-
-    if (! open.empty())
-        return "it is cut short: its last Ogg page is missing";
-
-    return {};
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     constexpr double signalSeconds = 3.0;

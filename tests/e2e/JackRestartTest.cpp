@@ -7,6 +7,8 @@
 
 #include <string>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     constexpr double signalSeconds = 1.0;

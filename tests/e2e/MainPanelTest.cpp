@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     using e2e::PanelArtwork;

@@ -15,6 +15,8 @@
 #include <limits>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     class Script

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+using velthorn::render::FlacStreamCheck;
+using velthorn::render::InputAudio;
+
 namespace
 {
     void fail (const char* what, long long a = 0, long long b = 0)

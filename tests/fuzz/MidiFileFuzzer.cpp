@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+using velthorn::render::MidiSchedule;
+
 namespace
 {
     void fail (const char* what)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::render::MidiSchedule;
+
 namespace
 {
     using testsupport::TempDirectory;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using velthorn::render::OutputFormat;
+
 namespace
 {
     using Container = OutputFormat::Container;

@@ -9,6 +9,9 @@
 #include <set>
 #include <string>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::render::ParameterTable;
+
 namespace
 {
     // Every member of the engine's parameter block, by its own name, read as

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+using velthorn::engine::Resampling;
+using velthorn::render::OutputFormat;
+using velthorn::render::RenderOptions;
+
 namespace
 {
     using Args = std::vector<std::string>;

@@ -12,6 +12,9 @@
 #include <charconv>
 #include <cmath>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::render::RenderOptions;
+
 namespace
 {
     using rendertest::makeSignal;

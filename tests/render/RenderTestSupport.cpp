@@ -15,6 +15,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::engine::Resampling;
+
 namespace rendertest
 {
     AudioData makeSignal (int numChannels, int64_t numSamples, double sampleRate, float level, uint32_t seed)

@@ -6,6 +6,8 @@
 #include "TestSignal.h"
 #include "VelthornApp.h"
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace e2e
 {
     ::testing::AssertionResult appOutputMatchesEngine (const JackServer& server, double seconds,

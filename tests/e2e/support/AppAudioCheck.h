@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class AudioMidiHandler;
+namespace velthorn::engine { class AudioMidiHandler; }
 
 namespace e2e
 {
@@ -26,10 +26,10 @@ namespace e2e
     // The app must have opened its JACK device and registered its engine
     // (VelthornApp::waitForJackDevice and waitForMainWindow) beforehand.
     ::testing::AssertionResult appOutputMatchesEngine (const JackServer& server, double seconds,
-                                                       const std::function<void (AudioMidiHandler&)>& configure = {});
+                                                       const std::function<void (velthorn::engine::AudioMidiHandler&)>& configure = {});
 
     // Test thread: the same through other ports than Velthorn's own (the
     // app on an ALSA device that ALSA's jack plugin routes into JACK).
     ::testing::AssertionResult outputMatchesEngine (const JackServer& server, const PortsUnderTest& ports, double seconds,
-                                                    const std::function<void (AudioMidiHandler&)>& configure = {});
+                                                    const std::function<void (velthorn::engine::AudioMidiHandler&)>& configure = {});
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace e2e
 {
     StereoBuffer renderThroughEngine (const StereoBuffer& input, double sampleRate, int blockSize,

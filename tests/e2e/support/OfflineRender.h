@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AudioMidiHandler;
+namespace velthorn::engine { class AudioMidiHandler; }
 
 namespace e2e
 {
@@ -14,5 +14,5 @@ namespace e2e
     // calls. `configure` may change parameters before the first block, to
     // mirror what a test did to the running app.
     StereoBuffer renderThroughEngine (const StereoBuffer& input, double sampleRate, int blockSize,
-                                      const std::function<void (AudioMidiHandler&)>& configure = {});
+                                      const std::function<void (velthorn::engine::AudioMidiHandler&)>& configure = {});
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::app::CommandLineOptions;
+
 namespace
 {
     // What answer() wrote to each stream and what it returned.

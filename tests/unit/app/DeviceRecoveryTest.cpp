@@ -10,6 +10,11 @@
 #include <memory>
 #include <thread>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::app::CountingAudioCallback;
+using velthorn::app::DeviceRecovery;
+using velthorn::app::EngineDeviceCallback;
+
 namespace
 {
     // The device recovery over the framework's device manager, whose only

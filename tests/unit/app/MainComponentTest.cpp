@@ -7,6 +7,12 @@
 
 #include <cstdlib>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::ui::FilmstripSlider;
+using velthorn::ui::ImageToggleButton;
+using velthorn::app::MainComponent;
+using velthorn::app::SettingsStore;
+
 namespace
 {
     using paneltest::knobs;

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::app::EngineDeviceCallback;
+
 using namespace velthorn::dsp;
 
 // The app registers its device callback for every MIDI input the user

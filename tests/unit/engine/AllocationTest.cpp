@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::engine::AudioMidiHandler;
+
 using allocationcounter::allocations;
 using allocationcounter::counting;
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     // With the master off the engine passes its input sum untouched, so a

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 using namespace velthorn::dsp;
 
 // The engine's callback against the literal slot functions run on a separate

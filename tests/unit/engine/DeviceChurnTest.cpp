@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+using velthorn::engine::AudioMidiHandler;
+
 using namespace velthorn::dsp;
 
 // The device is started and stopped hundreds of times, at every rate and

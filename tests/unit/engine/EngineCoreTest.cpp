@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+using velthorn::engine::AudioMidiHandler;
+
 using namespace velthorn::dsp;
 
 namespace

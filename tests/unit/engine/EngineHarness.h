@@ -63,5 +63,5 @@ struct EngineHarness
     }
 
     FakeAudioDevice device;
-    AudioMidiHandler engine;
+    velthorn::engine::AudioMidiHandler engine;
 };

@@ -7,6 +7,6 @@
 // has prepared, null while none is. Nothing but the tests reaches them.
 struct EngineProbe
 {
-    static const velthorn::dsp::EffectState* state (const AudioMidiHandler& engine) noexcept { return engine.effectState.get(); }
-    static const velthorn::dsp::CachedEffectChain* chain (const AudioMidiHandler& engine) noexcept { return engine.effectChain.get(); }
+    static const velthorn::dsp::EffectState* state (const velthorn::engine::AudioMidiHandler& engine) noexcept { return engine.effectState.get(); }
+    static const velthorn::dsp::CachedEffectChain* chain (const velthorn::engine::AudioMidiHandler& engine) noexcept { return engine.effectChain.get(); }
 };

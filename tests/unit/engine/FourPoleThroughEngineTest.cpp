@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 using namespace velthorn::dsp;
 
 // The wah and the distortion through the engine's callback: exactly the

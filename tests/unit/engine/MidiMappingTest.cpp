@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::engine::AudioMidiHandler;
+
 using namespace velthorn::dsp;
 
 namespace

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     constexpr double rates[] { 44100.0, 48000.0 };

@@ -12,6 +12,9 @@
 #include <iterator>
 #include <string>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::engine::Resampling;
+
 namespace
 {
     constexpr int factors[] { 1, 2, 4, 8 };

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     namespace table = velthorn::controls;

@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+using velthorn::engine::AudioMidiHandler;
+
 // One engine shared the way the app shares it: the audio thread runs blocks of
 // every size, the MIDI thread writes controllers, and the panel's timer reads
 // every field. Built with the thread sanitizer, any unsynchronised access is

@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 
+using velthorn::engine::AudioMidiHandler;
+
 using namespace velthorn::dsp;
 
 namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::plugin::PluginParameterTable;
+
 using allocationcounter::allocations;
 using allocationcounter::counting;
 

@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::ui::AboutComponent;
+using velthorn::ui::FilmstripSlider;
+using velthorn::ui::ImageToggleButton;
+using velthorn::plugin::PluginParameterTable;
+using velthorn::plugin::VelthornEditor;
+using velthorn::plugin::VelthornProcessor;
+
 using namespace plugintest;
 
 namespace

@@ -15,6 +15,10 @@
 #include <limits>
 #include <string>
 
+using velthorn::plugin::PluginParameterTable;
+using velthorn::plugin::PluginState;
+using velthorn::plugin::VelthornProcessor;
+
 using namespace plugintest;
 
 namespace

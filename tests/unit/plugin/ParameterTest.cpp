@@ -8,6 +8,10 @@
 
 #include <cmath>
 
+using velthorn::plugin::PluginParameterTable;
+using velthorn::plugin::VelthornProcessor;
+using velthorn::render::ParameterTable;
+
 using namespace plugintest;
 
 namespace

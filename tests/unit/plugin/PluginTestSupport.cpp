@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+using velthorn::plugin::VelthornProcessor;
+
 namespace plugintest
 {
     Channels makeInput (int numChannels, int numSamples, uint32_t seed, float level)

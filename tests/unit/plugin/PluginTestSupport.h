@@ -29,12 +29,12 @@ namespace plugintest
     Channels makeInput (int numChannels, int numSamples, uint32_t seed, float level = 0.3f);
 
     // A processor with the given channel counts on its buses, prepared.
-    std::unique_ptr<VelthornProcessor> makeProcessor (int inputs, int outputs, double rate, int maximumBlock,
+    std::unique_ptr<velthorn::plugin::VelthornProcessor> makeProcessor (int inputs, int outputs, double rate, int maximumBlock,
                                                       juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined);
 
     // Sets a parameter the way a host's automation does, by table position
     // and engine value (0..1, a switch 0 or 1).
-    void setFromHost (VelthornProcessor& processor, int position, float engineValue);
+    void setFromHost (velthorn::plugin::VelthornProcessor& processor, int position, float engineValue);
 
     // Runs `input` through in blocks of the given sizes (repeated until the
     // input is used up), each event in the block it falls in. Returns every
@@ -49,5 +49,5 @@ namespace plugintest
     bool bitIdentical (const std::vector<float>& a, const std::vector<float>& b);
 
     // The processor's parameter at a table position.
-    juce::RangedAudioParameter& parameterAt (VelthornProcessor& processor, int position);
+    juce::RangedAudioParameter& parameterAt (velthorn::plugin::VelthornProcessor& processor, int position);
 }

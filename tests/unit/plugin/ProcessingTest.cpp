@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::plugin::PluginParameterTable;
+using velthorn::plugin::VelthornProcessor;
+
 using namespace plugintest;
 
 namespace

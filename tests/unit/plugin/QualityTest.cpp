@@ -10,6 +10,10 @@
 #include <random>
 #include <thread>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::plugin::PluginParameterTable;
+using velthorn::plugin::VelthornProcessor;
+
 using namespace plugintest;
 
 namespace

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::plugin::PluginParameterTable;
+
 using namespace plugintest;
 
 namespace

@@ -11,6 +11,11 @@
 #include <map>
 #include <string>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::plugin::PluginParameterTable;
+using velthorn::plugin::PluginState;
+using velthorn::plugin::VelthornProcessor;
+
 using namespace plugintest;
 
 namespace

@@ -10,6 +10,8 @@
 #include <limits>
 #include <thread>
 
+using velthorn::plugin::PluginParameterTable;
+
 using namespace plugintest;
 
 TEST (PluginThreads, HostAndEditorWritesWhileAudioRunsEndInTheLastValues)

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+
 namespace
 {
     using velthorn::presets::FactoryPresets;
@@ -123,4 +125,3 @@ namespace
         }
     }
 }
-

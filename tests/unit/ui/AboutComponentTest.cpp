@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+using velthorn::ui::AboutComponent;
+using velthorn::ui::showAboutDialog;
+
 using namespace PixelTestSupport;
 
 namespace

@@ -7,6 +7,12 @@
 #include <functional>
 #include <vector>
 
+using velthorn::engine::AudioMidiHandler;
+using velthorn::ui::ControlPanel;
+using velthorn::ui::FilmstripSlider;
+using velthorn::ui::ImageToggleButton;
+using velthorn::ui::PanelHost;
+
 namespace
 {
     using paneltest::knobs;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::ui::FilmstripSlider;
+
 using namespace PixelTestSupport;
 
 namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using velthorn::ui::ImageToggleButton;
+
 using namespace PixelTestSupport;
 
 namespace
