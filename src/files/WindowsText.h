@@ -2,15 +2,18 @@
 
 #include <string>
 
-// Windows only, for the _windows.cpp files: file names as the C library and
-// the command line spell them (the system's narrow code page) and as the
-// wide file calls take them.
-struct WindowsText final
+namespace velthorn::files
 {
-    // Any thread.
-    static std::wstring widen (const std::string& text);
-    // Any thread.
-    static std::string narrow (const std::wstring& text);
+    // Windows only, for the _windows.cpp files: file names as the C library and
+    // the command line spell them (the system's narrow code page) and as the
+    // wide file calls take them.
+    struct WindowsText final
+    {
+        // Any thread.
+        static std::wstring widen (const std::string& text);
+        // Any thread.
+        static std::string narrow (const std::wstring& text);
 
-    WindowsText() = delete;
-};
+        WindowsText() = delete;
+    };
+}

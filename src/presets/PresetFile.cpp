@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 
+using velthorn::files::PendingOutputFile;
+
 namespace velthorn::presets
 {
     namespace

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+using velthorn::files::WindowsText;
+
 namespace velthorn::render
 {
     // The C library's stat() gives every file the inode 0 here, so it cannot

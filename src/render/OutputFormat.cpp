@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+using velthorn::files::OutputFileCalls;
+
 namespace velthorn::render
 {
     namespace

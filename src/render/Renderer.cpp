@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+using velthorn::files::PendingOutputFile;
+
 using velthorn::engine::AudioMidiHandler;
 
 namespace velthorn::render

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+using velthorn::files::InterruptCleanup;
+
 using namespace velthorn::render;
 
 namespace

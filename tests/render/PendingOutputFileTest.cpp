@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using velthorn::files::PendingOutputFile;
+
 namespace
 {
     using testsupport::TempDirectory;
