@@ -444,8 +444,11 @@ namespace
         // Kept to listen to, or to compare with other tools.
         writeWav (answer, artefact ("recorded.wav"));
 
-        // Wine's blocks are ten milliseconds; two of them at most in a row.
-        constexpr size_t longestSilence = 960;
+        // Wine's blocks are ten milliseconds. Two in a row was the most seen
+        // for a long time, then a stretch of 1824 frames (38 ms) on a machine
+        // running nothing else; ten blocks bound a hold-up, while everything
+        // around it must still be the renderer's output to the bit.
+        constexpr size_t longestSilence = 4800;
         const auto explained = windowstest::explainRecording (input, answer, rate, longestSilence);
         ASSERT_TRUE (explained.explained) << explained.failure << "; see " << artefact ("recorded.wav");
 
