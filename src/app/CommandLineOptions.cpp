@@ -8,6 +8,7 @@ namespace velthorn::app
     namespace
     {
         const std::string oversampleOption = "--oversample";
+        const std::string presetOption = "--preset";
 
         // The factor a value of --oversample names, or 0.
         int factorFrom (const std::string& value)
@@ -19,20 +20,21 @@ namespace velthorn::app
             return 0;
         }
 
-        // Whether arguments[i] is --oversample, with its value and how many
-        // arguments the two take. `value` stays empty when it is missing.
-        bool isOversampleOption (const std::vector<std::string>& arguments, size_t i, std::string& value, size_t& taken)
+        // Whether arguments[i] is the option `option` (with a value), with its
+        // value and how many arguments the two take. `value` stays empty when
+        // it is missing.
+        bool isOption (const std::string& option, const std::vector<std::string>& arguments, size_t i, std::string& value, size_t& taken)
         {
             const auto& argument = arguments[i];
 
-            if (argument.rfind (oversampleOption + "=", 0) == 0)
+            if (argument.rfind (option + "=", 0) == 0)
             {
-                value = argument.substr (oversampleOption.size() + 1);
+                value = argument.substr (option.size() + 1);
                 taken = 1;
                 return true;
             }
 
-            if (argument != oversampleOption)
+            if (argument != option)
                 return false;
 
             taken = i + 1 < arguments.size() ? 2 : 1;
@@ -50,6 +52,7 @@ namespace velthorn::app
     std::optional<int> CommandLineOptions::answer (const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
     {
         bool oversampleGiven = false;
+        bool presetGiven = false;
 
         // The first argument that settles it wins, as in GNU programs: a valid
         // --help before a bad option still prints the help.
@@ -59,7 +62,7 @@ namespace velthorn::app
             std::string value;
             size_t taken = 0;
 
-            if (isOversampleOption (arguments, i, value, taken))
+            if (isOption (oversampleOption, arguments, i, value, taken))
             {
                 if (taken == 1 && argument == oversampleOption)
                     return complain (err, "option '" + oversampleOption + "' requires an argument");
@@ -71,6 +74,22 @@ namespace velthorn::app
                     return complain (err, oversampleOption + " given more than once");
 
                 oversampleGiven = true;
+                i += taken - 1;
+                continue;
+            }
+
+            if (isOption (presetOption, arguments, i, value, taken))
+            {
+                if (taken == 1 && argument == presetOption)
+                    return complain (err, "option '" + presetOption + "' requires an argument");
+
+                if (value.empty())
+                    return complain (err, presetOption + " takes a preset's name or file, not nothing");
+
+                if (presetGiven)
+                    return complain (err, presetOption + " given more than once");
+
+                presetGiven = true;
                 i += taken - 1;
                 continue;
             }
@@ -96,21 +115,47 @@ namespace velthorn::app
 
     int CommandLineOptions::oversampling (const std::vector<std::string>& arguments)
     {
+        return oversamplingAskedFor (arguments).value_or (1);
+    }
+
+    std::optional<int> CommandLineOptions::oversamplingAskedFor (const std::vector<std::string>& arguments)
+    {
         for (size_t i = 0; i < arguments.size(); ++i)
         {
             std::string value;
             size_t taken = 0;
 
-            if (isOversampleOption (arguments, i, value, taken))
+            if (isOption (oversampleOption, arguments, i, value, taken))
             {
                 if (const int factor = factorFrom (value); factor != 0)
                     return factor;
-
-                i += taken - 1;
             }
+            else if (! isOption (presetOption, arguments, i, value, taken))
+            {
+                continue;
+            }
+
+            i += taken - 1;
         }
 
-        return 1;
+        return std::nullopt;
+    }
+
+    std::string CommandLineOptions::preset (const std::vector<std::string>& arguments)
+    {
+        for (size_t i = 0; i < arguments.size(); ++i)
+        {
+            std::string value;
+            size_t taken = 0;
+
+            if (isOption (presetOption, arguments, i, value, taken))
+                return value;
+
+            if (isOption (oversampleOption, arguments, i, value, taken))
+                i += taken - 1;
+        }
+
+        return {};
     }
 
     std::string CommandLineOptions::helpText()
@@ -123,6 +168,9 @@ namespace velthorn::app
                  "                      device rate: the same sound without the fizz of\n"
                  "                      aliasing, for about N times the processing and a few\n"
                  "                      samples more latency (default 1)\n"
+                 "      --preset PRESET start with a preset: a name from the Presets menu\n"
+                 "                      or a preset file (and its quality, unless\n"
+                 "                      --oversample is given)\n"
                  "  -h, --help          display this help and exit\n"
                  "  -V, --version       output version information and exit\n"
                  "\n"

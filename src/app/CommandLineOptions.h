@@ -11,8 +11,8 @@ namespace velthorn::app
     // starts: --help and --version print and end the process without opening a
     // display or an audio device, so they work on a console, over ssh and in a
     // package's build. --oversample N (or --oversample=N) lets the app start
-    // with the chain at N times the device rate. Any other option is refused the
-    // GNU way.
+    // with the chain at N times the device rate, and --preset P with a preset.
+    // Any other option is refused the GNU way.
     class CommandLineOptions final
     {
     public:
@@ -31,6 +31,12 @@ namespace velthorn::app
         // Any thread: the oversampling factor arguments that answer() let the app
         // start with ask for: N from --oversample N, 1 without it.
         static int oversampling (const std::vector<std::string>& arguments);
+
+        // Any thread: the same, but nothing without --oversample.
+        static std::optional<int> oversamplingAskedFor (const std::vector<std::string>& arguments);
+
+        // Any thread: the preset --preset names (empty without it).
+        static std::string preset (const std::vector<std::string>& arguments);
 
         // Any thread: the text --help prints.
         static std::string helpText();

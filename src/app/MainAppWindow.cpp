@@ -5,7 +5,7 @@
 
 namespace velthorn::app
 {
-    MainAppWindow::MainAppWindow (int oversampling)
+    MainAppWindow::MainAppWindow (int oversampling, const std::string& startPreset, bool presetSetsQuality)
         : juce::DocumentWindow ("Velthorn",
                                 juce::Colours::lightgrey,
                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
@@ -13,7 +13,7 @@ namespace velthorn::app
     {
         // The window takes the panel's 800 x 600 plus the framework's title bar
         // and frame, and is centred at that size.
-        setContentOwned (new MainComponent (oversampling), true);
+        setContentOwned (new MainComponent (oversampling, juce::String (startPreset), presetSetsQuality), true);
         centreWithSize (getWidth(), getHeight());
 
         WindowIcon::give (*this);

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
 namespace velthorn::app
 {
     // The single fixed-size main window; its content is the main panel. Closing it
@@ -9,8 +11,9 @@ namespace velthorn::app
     class MainAppWindow final : public juce::DocumentWindow
     {
     public:
-        // oversampling: the factor the engine runs its chain at (see AudioMidiHandler).
-        explicit MainAppWindow (int oversampling = 1);
+        // oversampling: the factor the engine runs its chain at (see
+        // AudioMidiHandler); the preset to start with (see MainComponent).
+        explicit MainAppWindow (int oversampling = 1, const std::string& startPreset = {}, bool presetSetsQuality = false);
         ~MainAppWindow() override;
 
         void closeButtonPressed() override;

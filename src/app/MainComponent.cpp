@@ -3,6 +3,8 @@
 #include "AboutComponent.h"
 #include "SettingsStore.h"
 
+#include <cstdio>
+
 using velthorn::engine::AudioMidiHandler;
 using velthorn::ui::ControlPanel;
 using velthorn::ui::showAboutDialog;
@@ -12,6 +14,8 @@ namespace velthorn::app
     namespace
     {
         const char* const deviceStateKey = "audioDeviceState";
+        const char* const programChangeKey = "programChangeSelectsPreset";
+        const char* const bankSelectKey = "bankSelectOnCc0";
 
         // Asked of every device opened: the engine sums its inputs and feeds
         // every output, two of each at most.
@@ -23,6 +27,14 @@ namespace velthorn::app
             audioSettingsItem = 1,
             aboutItem = 2,
             quitItem = 3
+        };
+
+        // The Presets menu's items of the app's own (PresetMenu keeps to
+        // others).
+        enum PresetsMenuItem
+        {
+            programChangeItem = 10,
+            bankSelectItem = 11
         };
 
         juce::PropertiesFile& userSettings()
@@ -52,7 +64,7 @@ namespace velthorn::app
         }
     }
 
-    MainComponent::MainComponent (int oversampling)
+    MainComponent::MainComponent (int oversampling, const juce::String& startPreset, bool presetSetsQuality)
     {
         // The panel shows the engine's values, so the engine comes first; neither
         // does anything until the device manager starts calling the engine.
@@ -62,6 +74,48 @@ namespace velthorn::app
         addAndMakeVisible (*controlPanel);
 
         setSize (800, 600);
+
+        // The presets and the two MIDI settings, before any sound runs.
+        for (const auto& problem : presetLibrary.rescan())
+            std::fprintf (stderr, "Velthorn: preset not listed: %s\n", problem.c_str());
+
+        programChangeSelects = userSettings().getBoolValue (programChangeKey, false);
+        audioMidiHandler->setBankSelectOnCc0 (userSettings().getBoolValue (bankSelectKey, false));
+        presetsChanged();
+
+        if (startPreset.isNotEmpty())
+        {
+            // A name in the list first; a file of that name otherwise.
+            const int entry = presetLibrary.find (startPreset);
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (startPreset);
+            presets::PresetFile::Reading reading;
+
+            if (entry >= 0)
+                reading.preset = *presetLibrary.select (entry);
+            else if (file.existsAsFile())
+                reading = presetLibrary.open (file);
+            else
+                reading.error = "no preset is called '" + startPreset.toStdString() + "', and there is no such file";
+
+            for (const auto& warning : reading.warnings)
+                std::fprintf (stderr, "Velthorn: %s\n", warning.c_str());
+
+            if (reading.ok())
+            {
+                applyPreset (reading.preset);
+                presetsChanged();
+
+                if (presetSetsQuality)
+                    audioMidiHandler->setOversampling (reading.preset.quality);
+            }
+            else
+            {
+                std::fprintf (stderr, "Velthorn: %s; starting with the default sound\n", reading.error.c_str());
+            }
+        }
+
+        // The title follows the preset in use, and what MIDI does to it.
+        startTimer (50);
 
         // A missing, empty or malformed saved state reads as nothing, and the
         // device manager then opens its default devices.
@@ -82,6 +136,8 @@ namespace velthorn::app
 
     MainComponent::~MainComponent()
     {
+        stopTimer();
+
         // The engine leaves both callback lists before it is deleted; removing it
         // as audio callback releases it. The panel, which reads the engine, goes
         // before it. Nothing reopens a device from here on.
@@ -125,6 +181,113 @@ namespace velthorn::app
             case quitItem:          juce::JUCEApplication::quit(); break;
             default:                break;
         }
+    }
+
+    void MainComponent::fillPresetsMenu (juce::PopupMenu& menu)
+    {
+        presetMenu.fill (menu);
+        menu.addSeparator();
+        menu.addItem (programChangeItem, "Program Change Selects a Preset", true,
+                      programChangeSelects);
+        menu.addItem (bankSelectItem, "CC 0 Is Bank Select", true, audioMidiHandler->getBankSelectOnCc0());
+    }
+
+    void MainComponent::presetsMenuItemChosen (int itemId)
+    {
+        switch (itemId)
+        {
+            case programChangeItem: setProgramChangeSelectsPreset (! programChangeSelects); break;
+            case bankSelectItem:    setBankSelectOnCc0 (! audioMidiHandler->getBankSelectOnCc0()); break;
+            default:                presetMenu.itemChosen (itemId); break;
+        }
+    }
+
+    presets::Preset::Controls MainComponent::currentControls() const
+    {
+        presets::Preset::Controls values {};
+
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = audioMidiHandler->controlValue (i);
+
+        return values;
+    }
+
+    int MainComponent::currentQuality() const
+    {
+        return audioMidiHandler->getOversampling();
+    }
+
+    void MainComponent::applyPreset (const presets::Preset& preset)
+    {
+        // The quality stays: the chain runs at the factor the run started with.
+        for (std::size_t i = 0; i < preset.controls.size(); ++i)
+            audioMidiHandler->setParameter (velthorn::controls::table[i].engineIndex, preset.controls[i]);
+
+        controlPanel->showEngineValues();
+    }
+
+    void MainComponent::presetsChanged()
+    {
+        // With Program Change off, the engine gets no list and ignores them.
+        if (programChangeSelects)
+            audioMidiHandler->setPrograms (presetLibrary.list().controlValues());
+        else
+            audioMidiHandler->setPrograms ({});
+
+        timerCallback();
+    }
+
+    void MainComponent::setProgramChangeSelectsPreset (bool shouldSelect)
+    {
+        programChangeSelects = shouldSelect;
+        saveSetting (programChangeKey, shouldSelect);
+        presetsChanged();
+    }
+
+    void MainComponent::setBankSelectOnCc0 (bool shouldSelectBank)
+    {
+        saveSetting (bankSelectKey, shouldSelectBank);
+        audioMidiHandler->setBankSelectOnCc0 (shouldSelectBank);
+    }
+
+    juce::File MainComponent::userPresetFolder()
+    {
+        return SettingsStore::getInstance()->properties.getStorageParameters().getDefaultFile().getSiblingFile ("Presets");
+    }
+
+    juce::String MainComponent::presetTitle() const
+    {
+        return presetLibrary.title (currentControls());
+    }
+
+    void MainComponent::timerCallback()
+    {
+        // A Program Change the engine has carried out since: its preset is the
+        // one in use now.
+        if (const auto switches = audioMidiHandler->programSwitches(); switches.count != switchesFollowed)
+        {
+            switchesFollowed = switches.count;
+            presetLibrary.followSwitch (switches.entry);
+        }
+
+        if (auto* const window = findParentComponentOfClass<juce::DocumentWindow>())
+            if (const auto title = presetTitle(); window->getName() != title)
+                window->setName (title);
+    }
+
+    void MainComponent::saveSetting (const char* key, bool value)
+    {
+        // As for the device setup: a file we could not read is never written
+        // over (the framework would write it at exit too, so it is not even
+        // given the value). The choice holds for this run all the same.
+        if (settingsFileIsUnreadable (userSettings()))
+        {
+            DBG ("the settings file could not be read; " << key << " is not saved");
+            return;
+        }
+
+        userSettings().setValue (key, value);
+        userSettings().saveIfNeeded();
     }
 
     void MainComponent::showAudioSettings()

@@ -9,6 +9,8 @@
 #include "DeviceRecovery.h"
 #include "EngineDeviceCallback.h"
 #include "PanelHost.h"
+#include "PresetLibrary.h"
+#include "PresetMenu.h"
 
 namespace velthorn::app
 {
@@ -17,12 +19,19 @@ namespace velthorn::app
     // control panel over the whole window and sends every control move straight
     // to the engine. Message thread only.
     class MainComponent final : public juce::Component,
-                                public ui::PanelHost
+                                public ui::PanelHost,
+                                public ui::PresetMenu::Host,
+                                private juce::Timer
     {
     public:
         // oversampling: the factor the engine runs its chain at (1, 2, 4 or 8),
         // fixed for the run; set before the first device starts.
-        explicit MainComponent (int oversampling = 1);
+        // startPreset: a preset to start with, by its name in the list or as
+        // a file (empty: the default sound); a quality of its own applies
+        // only when presetSetsQuality (no factor was asked for). One that
+        // cannot be found or read is reported on standard error, and the app
+        // starts on the default sound.
+        explicit MainComponent (int oversampling = 1, const juce::String& startPreset = {}, bool presetSetsQuality = false);
         ~MainComponent() override;
 
         void resized() override;
@@ -33,6 +42,27 @@ namespace velthorn::app
         void controlGestureEnded (int index) override;
         void fillFileMenu (juce::PopupMenu& menu) override;
         void fileMenuItemChosen (int itemId) override;
+        void fillPresetsMenu (juce::PopupMenu& menu) override;
+        void presetsMenuItemChosen (int itemId) override;
+
+        // PresetMenu::Host: the engine's controls are the sound.
+        presets::Preset::Controls currentControls() const override;
+        int currentQuality() const override;
+        void applyPreset (const presets::Preset& preset) override;
+        void presetsChanged() override;
+
+        // Whether a MIDI Program Change selects a preset (off unless the
+        // user turned it on: the design ignores them), and whether control
+        // change 0 is a Bank Select rather than the distortion's switch. Both
+        // are kept in the settings file beside the device setup.
+        void setProgramChangeSelectsPreset (bool shouldSelect);
+        void setBankSelectOnCc0 (bool shouldSelectBank);
+
+        // The user's presets, beside the settings file.
+        static juce::File userPresetFolder();
+
+        // The window title as it should read now: see PresetLibrary::title.
+        juce::String presetTitle() const;
 
         // Runs the modal "Audio Settings" dialog, then saves the resulting device
         // setup at once rather than at exit - unless the settings file exists but
@@ -45,7 +75,22 @@ namespace velthorn::app
         std::unique_ptr<engine::AudioMidiHandler> audioMidiHandler;
         std::unique_ptr<ui::ControlPanel> controlPanel;
 
+        presets::PresetLibrary presetLibrary { userPresetFolder() };
+        ui::PresetMenu presetMenu { presetLibrary, *this };
+
     private:
+        // Every 50 ms: follows the engine's Program Change switches into the
+        // preset in use, and the title into the window.
+        void timerCallback() override;
+
+        // Writes one setting now, unless the settings file could not be read.
+        void saveSetting (const char* key, bool value);
+
+        bool programChangeSelects = false;
+
+        // The Program Change switches the title has followed so far.
+        uint32_t switchesFollowed = 0;
+
         // The engine as a device callback and MIDI input callback.
         std::unique_ptr<EngineDeviceCallback> deviceCallback;
         // The audio callback the device manager calls: the engine's, with the

@@ -59,7 +59,9 @@ namespace velthorn::app
         for (const auto& argument : getCommandLineParameterArray())
             arguments.push_back (argument.toStdString());
 
-        mainWindow = std::make_unique<MainAppWindow> (CommandLineOptions::oversampling (arguments));
+        const auto oversampling = CommandLineOptions::oversamplingAskedFor (arguments);
+        mainWindow = std::make_unique<MainAppWindow> (oversampling.value_or (1), CommandLineOptions::preset (arguments),
+                                                      ! oversampling.has_value());
         mainWindow->setResizable (false, false);
         mainWindow->setFullScreen (false);
     }

@@ -151,6 +151,8 @@ namespace velthorn::controls
     inline constexpr int panelWidth = 800, panelHeight = 600;
     inline constexpr Rect meterBounds { 415, 250, 30, 110 };
     inline constexpr Rect fileButtonBounds { 0, 2, 48, 24 };
+    // Beside the File button, over the same plain strip of the background.
+    inline constexpr Rect presetsButtonBounds { 48, 2, 72, 24 };
     inline constexpr Rect creditLinkBounds { 634, 572, 168, 24 };
 
     namespace detail

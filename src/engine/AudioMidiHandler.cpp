@@ -203,6 +203,15 @@ namespace velthorn::engine
 
         for (std::size_t i = 0; i < controls::numControls; ++i)
             values[i].store (words[i], relaxed);
+
+        const auto done = switchesDone.load (relaxed);
+        switchesDone.store ((((done >> 32) + 1) << 32) | static_cast<uint32_t> (entry), relaxed);
+    }
+
+    AudioMidiHandler::ProgramSwitches AudioMidiHandler::programSwitches() const noexcept
+    {
+        const auto done = switchesDone.load (relaxed);
+        return { static_cast<uint32_t> (done >> 32), static_cast<int> (static_cast<uint32_t> (done)) };
     }
 
     void AudioMidiHandler::setPrograms (const std::vector<ProgramValues>& programs)

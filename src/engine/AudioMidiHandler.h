@@ -129,6 +129,19 @@ namespace velthorn::engine
         // Any thread. The bank the next Program Change selects in (0..127).
         int getBank() const noexcept { return bank.load (std::memory_order_relaxed); }
 
+        // The Program Changes that have switched the sound so far: how many,
+        // and the entry of setPrograms' list the last one selected (-1 before
+        // the first). One that selected no preset is not counted.
+        struct ProgramSwitches
+        {
+            uint32_t count = 0;
+            int entry = -1;
+        };
+
+        // Any thread: for a display to follow the switches (a window title
+        // naming the preset); the count tells a preset selected again apart.
+        ProgramSwitches programSwitches() const noexcept;
+
         // Any thread: every control's value and the output peak, for the display.
         EngineSnapshot snapshot() const noexcept;
 
@@ -250,6 +263,10 @@ namespace velthorn::engine
         std::atomic<int32_t> bank { 0 };
         std::atomic<int32_t> requestedProgram { -1 };
         std::atomic<bool> bankSelectOnCc0 { false };
+        // What programSwitches reports, in one word so that the two are read
+        // together: the count in the high half, the entry in the low one.
+        // Written by the audio thread only.
+        std::atomic<uint64_t> switchesDone { 0xffffffffu };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiHandler)
     };

@@ -63,6 +63,44 @@ namespace velthorn::plugin
             showAbout();
     }
 
+    void VelthornEditor::fillPresetsMenu (juce::PopupMenu& menu)
+    {
+        presetMenu.fill (menu);
+    }
+
+    void VelthornEditor::presetsMenuItemChosen (int itemId)
+    {
+        presetMenu.itemChosen (itemId);
+    }
+
+    presets::Preset::Controls VelthornEditor::currentControls() const
+    {
+        presets::Preset::Controls values {};
+
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = processor.getEngine().controlValue (i);
+
+        return values;
+    }
+
+    int VelthornEditor::currentQuality() const
+    {
+        return processor.getEngine().getOversampling();
+    }
+
+    void VelthornEditor::applyPreset (const presets::Preset& preset)
+    {
+        for (std::size_t i = 0; i < preset.controls.size(); ++i)
+        {
+            const int index = velthorn::controls::table[i].engineIndex;
+            controlGestureBegan (index);
+            controlChanged (index, preset.controls[i]);
+            controlGestureEnded (index);
+        }
+
+        panel.showEngineValues();
+    }
+
     void VelthornEditor::showAbout()
     {
         if (auto* window = aboutWindow.getComponent())

@@ -2,6 +2,8 @@
 
 #include "ControlPanel.h"
 #include "PanelHost.h"
+#include "PresetLibrary.h"
+#include "PresetMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,9 +14,10 @@ namespace velthorn::plugin
     // The plugin's window: the app's 800 x 600 control panel over the plugin's
     // engine. A control moved on the panel becomes host automation (gesture
     // begin, value, gesture end); the File menu offers only About, since the
-    // host owns the audio device.
+    // host owns the audio device; the Presets menu is the app's.
     class VelthornEditor final : public juce::AudioProcessorEditor,
-                                 public ui::PanelHost
+                                 public ui::PanelHost,
+                                 public ui::PresetMenu::Host
     {
     public:
         // Message thread.
@@ -40,6 +43,19 @@ namespace velthorn::plugin
         void controlGestureEnded (int index) override;
         void fillFileMenu (juce::PopupMenu& menu) override;
         void fileMenuItemChosen (int itemId) override;
+        void fillPresetsMenu (juce::PopupMenu& menu) override;
+        void presetsMenuItemChosen (int itemId) override;
+
+        // PresetMenu::Host, message thread: a preset loaded from the panel's
+        // menu moves every control as the user would, through the host's
+        // parameters (one gesture each), so the host records it.
+        presets::Preset::Controls currentControls() const override;
+        int currentQuality() const override;
+        void applyPreset (const presets::Preset& preset) override;
+        void presetsChanged() override {}
+
+        // Message thread: the Presets menu, for the tests.
+        ui::PresetMenu& getPresetMenu() noexcept { return presetMenu; }
 
     private:
         // Message thread: the host parameter for an engine index, or null.
@@ -52,6 +68,9 @@ namespace velthorn::plugin
         VelthornProcessor& processor;
         ui::ControlPanel panel;
         juce::Component::SafePointer<juce::DialogWindow> aboutWindow;
+        // The user's presets are the app's: the same folder.
+        presets::PresetLibrary presetLibrary { presets::PresetLibrary::defaultUserFolder() };
+        ui::PresetMenu presetMenu { presetLibrary, *this };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelthornEditor)
     };

@@ -8,7 +8,8 @@
 namespace velthorn::presets
 {
     PresetList::PresetList()
-        : presets (FactoryPresets::all())
+        : presets (FactoryPresets::all()),
+          sources (presets.size())
     {
     }
 
@@ -21,6 +22,7 @@ namespace velthorn::presets
 
         warnings.insert (warnings.end(), reading.warnings.begin(), reading.warnings.end());
         presets.push_back (std::move (reading.preset));
+        sources.push_back (file);
         return {};
     }
 

@@ -50,11 +50,16 @@ namespace velthorn::presets
         // Any thread. Everything in list order.
         const std::vector<Preset>& entries() const noexcept { return presets; }
 
+        // Any thread. The file each entry was read from, in list order; the
+        // factory presets have none (an empty File).
+        const std::vector<juce::File>& files() const noexcept { return sources; }
+
         // Any thread. Every entry's control values, in list order, as the
         // engine's setPrograms takes them.
         std::vector<Preset::Controls> controlValues() const;
 
     private:
         std::vector<Preset> presets;
+        std::vector<juce::File> sources;
     };
 }

@@ -131,14 +131,22 @@ namespace velthorn::ui
         creditLink->setButtonText (creditText);
         creditLink->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xccaeaeae));
 
-        fileButton = std::make_unique<juce::TextButton> ("fileButton", juce::String());
-        addAndMakeVisible (*fileButton);
-        fileButton->setButtonText ("File");
-        fileButton->addListener (this);
-        fileButton->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00bbbbff));
-        fileButton->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x004444ff));
-        fileButton->setColour (juce::TextButton::textColourOnId, juce::Colour (0xccaeaeae));
-        fileButton->setColour (juce::TextButton::textColourOffId, juce::Colour (0xccaeaeae));
+        // The two menu buttons, drawn alike by the framework's default look.
+        auto makeMenuButton = [this] (const char* name, const char* text)
+        {
+            auto button = std::make_unique<juce::TextButton> (name, juce::String());
+            addAndMakeVisible (*button);
+            button->setButtonText (text);
+            button->addListener (this);
+            button->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00bbbbff));
+            button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x004444ff));
+            button->setColour (juce::TextButton::textColourOnId, juce::Colour (0xccaeaeae));
+            button->setColour (juce::TextButton::textColourOffId, juce::Colour (0xccaeaeae));
+            return button;
+        };
+
+        fileButton = makeMenuButton ("fileButton", "File");
+        presetsButton = makeMenuButton ("presetsButton", "Presets");
 
         setSize (controls::panelWidth, controls::panelHeight);
 
@@ -196,6 +204,7 @@ namespace velthorn::ui
 
         creditLink->setBounds (toRectangle (controls::creditLinkBounds));
         fileButton->setBounds (toRectangle (controls::fileButtonBounds));
+        presetsButton->setBounds (toRectangle (controls::presetsButtonBounds));
     }
 
     int ControlPanel::knobIndex (const juce::Slider* slider) const
@@ -244,6 +253,8 @@ namespace velthorn::ui
 
         if (button == fileButton.get())
             showFileMenu();
+        else if (button == presetsButton.get())
+            showPresetsMenu();
     }
 
     void ControlPanel::showFileMenu()
@@ -259,6 +270,20 @@ namespace velthorn::ui
                             {
                                 if (panel != nullptr && chosen != 0)
                                     panel->host.fileMenuItemChosen (chosen);
+                            });
+    }
+
+    void ControlPanel::showPresetsMenu()
+    {
+        juce::PopupMenu menu;
+        host.fillPresetsMenu (menu);
+
+        // As the File menu: no modal loop, the choice once it has closed.
+        menu.showMenuAsync (juce::PopupMenu::Options(),
+                            [panel = juce::Component::SafePointer<ControlPanel> (this)] (int chosen)
+                            {
+                                if (panel != nullptr && chosen != 0)
+                                    panel->host.presetsMenuItemChosen (chosen);
                             });
     }
 

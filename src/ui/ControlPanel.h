@@ -14,7 +14,7 @@ namespace velthorn::ui
 {
     // The 800 x 600 panel: the background picture, a knob or a switch for every
     // row of the control table (twelve knobs, five switches), the output meter,
-    // the credit link and the File button. Every control move goes to the host at
+    // the credit link and the File and Presets buttons. Every control move goes to the host at
     // once, and every 50 ms the engine's snapshot is copied back into the
     // controls, so MIDI changes and the output peak show. The panel only reads
     // the engine; the host decides where a move goes. Message thread only.
@@ -45,6 +45,7 @@ namespace velthorn::ui
 
     private:
         void showFileMenu();
+        void showPresetsMenu();
 
         // The engine's parameter index of a knob, or -1 for the meter.
         int knobIndex (const juce::Slider* slider) const;
@@ -72,6 +73,7 @@ namespace velthorn::ui
         std::vector<std::size_t> switchPositions;
         std::unique_ptr<juce::HyperlinkButton> creditLink;
         std::unique_ptr<juce::TextButton> fileButton;
+        std::unique_ptr<juce::TextButton> presetsButton;
 
         // Wakes the message loop directly rather than through the framework's
         // timer thread, which costs several context switches per tick.

@@ -7,7 +7,7 @@ namespace velthorn::ui
     // What the control panel asks of whoever shows it: the standalone app sends a
     // moved control straight to its engine, a plugin turns it into host
     // automation. The File menu's items belong to the host too, since only the
-    // app owns an audio device. Message thread only.
+    // app owns an audio device, and so do the Presets menu's. Message thread only.
     class PanelHost
     {
     public:
@@ -29,5 +29,10 @@ namespace velthorn::ui
         // The item the user picked from the File menu (never 0: a dismissed menu
         // is not reported).
         virtual void fileMenuItemChosen (int itemId) = 0;
+
+        // The same for the Presets menu, whose presets and files are the
+        // host's (see PresetMenu, which both hosts fill it with).
+        virtual void fillPresetsMenu (juce::PopupMenu& menu) = 0;
+        virtual void presetsMenuItemChosen (int itemId) = 0;
     };
 }

@@ -245,12 +245,13 @@ namespace
         const auto expected = artworkAtStartUp();
         const e2e::Rectangle wholePanel { 0, 0, panel::width, panel::height };
 
-        // The File button and the credit link are drawn by the framework, not
-        // from pictures; everything else must be the pictures.
+        // The File and Presets buttons and the credit link are drawn by the
+        // framework, not from pictures; everything else must be the pictures.
         const auto mismatchesOutsideFrameworkWidgets = [&] (const e2e::Screenshot& shot)
         {
             return mismatches (expected, shot, wholePanel)
                    - mismatches (expected, shot, panel::fileButton)
+                   - mismatches (expected, shot, panel::presetsButton)
                    - mismatches (expected, shot, panel::creditLink);
         };
 
@@ -269,8 +270,9 @@ namespace
         EXPECT_EQ (mismatchesOutsideFrameworkWidgets (shot), 0)
             << "pixels of the panel that are not the background and control pictures; see " << shot.file();
 
-        // The framework does draw the File button's text and the link there.
+        // The framework does draw the buttons' texts and the link there.
         EXPECT_GT (mismatches (expected, shot, panel::fileButton), 0) << "no File button drawn; see " << shot.file();
+        EXPECT_GT (mismatches (expected, shot, panel::presetsButton), 0) << "no Presets button drawn; see " << shot.file();
         EXPECT_GT (mismatches (expected, shot, panel::creditLink), 0) << "no credit link drawn; see " << shot.file();
     }
 

@@ -29,6 +29,7 @@ namespace e2e::panel
     inline constexpr Rectangle wahButton { 515, 150, 30, 60 };
     inline constexpr Rectangle creditLink { 634, 572, 168, 24 };
     inline constexpr Rectangle fileButton { 0, 2, 48, 24 };
+    inline constexpr Rectangle presetsButton { 48, 2, 72, 24 };
 
     // The lamp of a switch, relative to the switch: the opaque core of the
     // lamp in both frames of the switch picture (lit yellow when on, dark

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,29 @@ TEST (CommandLineOptions, HelpListsEveryOption)
     EXPECT_NE (help.find ("-h, --help"), std::string::npos);
     EXPECT_NE (help.find ("-V, --version"), std::string::npos);
     EXPECT_NE (help.find ("--oversample N"), std::string::npos);
+    EXPECT_NE (help.find ("--preset PRESET"), std::string::npos);
+}
+
+// --preset P starts the app with a preset; without --oversample, its quality
+// is the preset's to choose.
+TEST (CommandLineOptions, PresetNamesThePresetToStartWith)
+{
+    struct Case { std::vector<std::string> arguments; std::string preset; std::optional<int> factor; };
+    const Case cases[] = {
+        { {}, "", std::nullopt },
+        { { "--preset", "Crunch" }, "Crunch", std::nullopt },
+        { { "--preset=my lead.json", "--oversample", "4" }, "my lead.json", 4 },
+        { { "--oversample", "2", "--preset", "--oversample" }, "--oversample", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (c.arguments));
+        const auto result = answer (c.arguments);
+        EXPECT_FALSE (result.status.has_value()) << result.err;
+        EXPECT_EQ (CommandLineOptions::preset (c.arguments), c.preset);
+        EXPECT_EQ (CommandLineOptions::oversamplingAskedFor (c.arguments), c.factor);
+    }
 }
 
 // --oversample N starts the app with the chain at N times the device rate.
@@ -128,6 +152,9 @@ TEST (CommandLineOptions, AnythingElseIsRefusedWithExitTwoAndAHint)
         { { "--oversample", "x" }, "Velthorn: --oversample takes 1, 2, 4 or 8, not 'x'\n" },
         { { "--oversample", "4", "--oversample", "4" }, "Velthorn: --oversample given more than once\n" },
         { { "--oversample", "4", "song.wav" }, "Velthorn: unexpected argument 'song.wav'\n" },
+        { { "--preset" }, "Velthorn: option '--preset' requires an argument\n" },
+        { { "--preset=" }, "Velthorn: --preset takes a preset's name or file, not nothing\n" },
+        { { "--preset", "a", "--preset", "b" }, "Velthorn: --preset given more than once\n" },
     };
 
     for (const auto& c : cases)

@@ -1,11 +1,15 @@
+#include "FactoryPresets.h"
 #include "MainComponent.h"
 #include "PanelControls.h"
+#include "PresetFile.h"
 #include "SettingsStore.h"
 #include "VelthornAssets.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 
 using velthorn::engine::AudioMidiHandler;
 using velthorn::ui::FilmstripSlider;
@@ -43,8 +47,52 @@ namespace
             home = nullptr;
         }
 
+        // Each test starts with no user presets and the MIDI settings off.
+        void TearDown() override
+        {
+            MainComponent::userPresetFolder().deleteRecursively();
+            auto& settings = SettingsStore::getInstance()->userSettings();
+            settings.removeValue ("programChangeSelectsPreset");
+            settings.removeValue ("bankSelectOnCc0");
+            settings.saveIfNeeded();
+        }
+
         template <typename Control>
         Control& control (const juce::String& name) { return paneltest::control<Control> (*panel.controlPanel, name); }
+
+        // One block of the engine, as the device would run it; no device
+        // runs in these tests, so the test's thread may stand in for it.
+        static void runBlock (AudioMidiHandler& engine)
+        {
+            std::array<float, 64> in {}, out {};
+            const float* inputs[] { in.data() };
+            float* outputs[] { out.data() };
+            engine.process (inputs, 1, outputs, 1, 64);
+        }
+
+        static velthorn::presets::Preset::Controls controlsOf (const AudioMidiHandler& engine)
+        {
+            velthorn::presets::Preset::Controls values {};
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = engine.controlValue (i);
+            return values;
+        }
+
+        // Runs the message loop until `done`, for at most five seconds.
+        static bool runLoopUntil (const std::function<bool()>& done)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+            while (! done() && juce::Time::getMillisecondCounter() < deadline)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            return done();
+        }
+
+        // The settings file as it is on disk now.
+        static std::unique_ptr<juce::PropertiesFile> settingsOnDisk()
+        {
+            const auto& options = SettingsStore::getInstance()->properties.getStorageParameters();
+            return std::make_unique<juce::PropertiesFile> (options.getDefaultFile(), options);
+        }
 
         AudioMidiHandler& engine() { return *panel.audioMidiHandler; }
 
@@ -109,4 +157,134 @@ TEST_F (MainComponentTest, TheMeterTalksToNobody)
     meter.setValue (1.0, juce::sendNotificationSync);
     EXPECT_EQ (engine().snapshot().controls.mast, mastBefore);
     EXPECT_EQ (engine().snapshot().peakLevel, 0.0f);
+}
+
+TEST_F (MainComponentTest, AProgramChangeSelectsAPresetOnlyOnceTheUserTurnsThatOn)
+{
+    const auto& presets = velthorn::presets::FactoryPresets::all();
+    const auto defaults = controlsOf (engine());
+
+    // As designed: Program Changes are ignored.
+    engine().handleMidi (juce::MidiMessage::programChange (1, 2));
+    runBlock (engine());
+    EXPECT_EQ (controlsOf (engine()), defaults);
+    EXPECT_EQ (panel.presetTitle(), "Velthorn");
+
+    panel.presetsMenuItemChosen (10);   // Program Change Selects a Preset
+    EXPECT_TRUE (settingsOnDisk()->getBoolValue ("programChangeSelectsPreset", false)) << "kept in the settings file";
+
+    // From the MIDI input's thread in the app; the engine switches at its next block.
+    engine().handleMidi (juce::MidiMessage::programChange (5, 2));
+    runBlock (engine());
+    EXPECT_EQ (controlsOf (engine()), presets[2].controls);
+
+    // The panel and the title follow.
+    const auto drive = velthorn::controls::positionOfId ("ampDrv");
+    auto& driveKnob = control<FilmstripSlider> (velthorn::controls::table[static_cast<std::size_t> (drive)].componentName);
+    EXPECT_TRUE (runLoopUntil ([&] { return panel.presetTitle() == "Velthorn - High-Gain Lead"
+                                            && std::abs (driveKnob.getValue() - presets[2].controls[static_cast<std::size_t> (drive)]) < 0.01; }))
+        << panel.presetTitle() << ", drive knob at " << driveKnob.getValue();
+
+    // A number with no preset changes nothing.
+    engine().handleMidi (juce::MidiMessage::programChange (1, 99));
+    runBlock (engine());
+    EXPECT_EQ (controlsOf (engine()), presets[2].controls);
+
+    // Turned off again, they are ignored again.
+    panel.presetsMenuItemChosen (10);
+    engine().handleMidi (juce::MidiMessage::programChange (1, 0));
+    runBlock (engine());
+    EXPECT_EQ (controlsOf (engine()), presets[2].controls);
+    EXPECT_FALSE (settingsOnDisk()->getBoolValue ("programChangeSelectsPreset", true));
+}
+
+TEST_F (MainComponentTest, CcZeroBecomesABankSelectWhenSetAndTheSettingIsKept)
+{
+    const auto distortion = [&] { return engine().snapshot().controls.distOn; };
+    engine().handleMidi (juce::MidiMessage::controllerEvent (1, 0, 127));
+    EXPECT_EQ (distortion(), 1) << "CC 0 is the distortion's switch as designed";
+    engine().handleMidi (juce::MidiMessage::controllerEvent (1, 0, 0));
+
+    panel.presetsMenuItemChosen (11);   // CC 0 Is Bank Select
+    EXPECT_TRUE (engine().getBankSelectOnCc0());
+    EXPECT_TRUE (settingsOnDisk()->getBoolValue ("bankSelectOnCc0", false));
+
+    engine().handleMidi (juce::MidiMessage::controllerEvent (1, 0, 3));
+    EXPECT_EQ (distortion(), 0);
+    EXPECT_EQ (engine().getBank(), 3);
+
+    // The next start reads it back.
+    MainComponent restarted;
+    EXPECT_TRUE (restarted.audioMidiHandler->getBankSelectOnCc0());
+}
+
+TEST_F (MainComponentTest, ThePresetsMenuListsTheNumberedPresetsAndItsCommands)
+{
+    ASSERT_EQ (panel.presetMenu.saveAs (MainComponent::userPresetFolder().getChildFile ("Mine")), "");
+
+    juce::PopupMenu menu;
+    panel.fillPresetsMenu (menu);
+
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (it.getItem().isSeparator ? "-" : it.getItem().text + (it.getItem().isTicked ? " (ticked)" : ""));
+
+    EXPECT_EQ (items, juce::StringArray ({ "0  Clean", "1  Crunch", "2  High-Gain Lead", "3  Wah Funk", "4  Ambient Echo", "-",
+                                           "5  Mine (ticked)", "-", "Save", "Save As...", "Open...", "Show Folder", "-",
+                                           "Program Change Selects a Preset", "CC 0 Is Bank Select" }));
+}
+
+TEST_F (MainComponentTest, SaveAsWritesTheSoundToAFileThatReopens)
+{
+    auto& driveKnob = control<FilmstripSlider> ("ampDrvSlider");
+    driveKnob.setValue (0.31, juce::sendNotificationSync);
+    const auto sound = controlsOf (engine());
+
+    const auto file = MainComponent::userPresetFolder().getChildFile ("Round Trip.json");
+    ASSERT_EQ (panel.presetMenu.saveAs (file), "");
+    EXPECT_EQ (panel.presetTitle(), "Velthorn - Round Trip");
+
+    const auto reading = velthorn::presets::PresetFile::read (file);
+    ASSERT_TRUE (reading.ok()) << reading.error;
+    EXPECT_EQ (reading.preset.controls, sound) << "the engine's values, to the bit";
+
+    driveKnob.setValue (0.9, juce::sendNotificationSync);
+    EXPECT_EQ (panel.presetTitle(), "Velthorn - Round Trip *");
+
+    // Reopened in the next run, by its name.
+    MainComponent restarted (1, "round trip");
+    EXPECT_EQ (controlsOf (*restarted.audioMidiHandler), sound);
+    EXPECT_EQ (restarted.presetTitle(), "Velthorn - Round Trip");
+}
+
+TEST_F (MainComponentTest, StartsWithANamedPresetOrFileAndItsQualityUnlessOneWasAskedFor)
+{
+    velthorn::presets::Preset preset;
+    preset.name = "Eight Times";
+    preset.quality = 8;
+    preset.controls[static_cast<std::size_t> (velthorn::controls::positionOfId ("ampDrv"))] = 0.77f;
+    const auto file = home->getFile().getChildFile ("elsewhere.json");
+    ASSERT_EQ (velthorn::presets::PresetFile::write (preset, file), "");
+
+    {
+        MainComponent started (1, file.getFullPathName(), true);
+        EXPECT_EQ (controlsOf (*started.audioMidiHandler), preset.controls);
+        EXPECT_EQ (started.audioMidiHandler->getOversampling(), 8);
+        EXPECT_EQ (started.presetTitle(), "Velthorn - Eight Times");
+    }
+    {
+        MainComponent started (2, file.getFullPathName(), false);
+        EXPECT_EQ (started.audioMidiHandler->getOversampling(), 2) << "--oversample wins";
+    }
+    {
+        MainComponent started (1, "CRUNCH", true);
+        EXPECT_EQ (controlsOf (*started.audioMidiHandler), velthorn::presets::FactoryPresets::all()[1].controls);
+    }
+    {
+        // Neither a name nor a file: the default sound.
+        MainComponent started (1, "no such preset", true);
+        EXPECT_EQ (controlsOf (*started.audioMidiHandler), controlsOf (engine()));
+        EXPECT_EQ (started.presetTitle(), "Velthorn");
+    }
+    file.deleteFile();
 }

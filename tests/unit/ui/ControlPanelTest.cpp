@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using velthorn::engine::AudioMidiHandler;
@@ -29,6 +30,8 @@ namespace
         void controlGestureEnded (int index) override { calls.add ("end " + juce::String (index)); }
         void fillFileMenu (juce::PopupMenu& menu) override { menu.addItem (7, "Only item"); }
         void fileMenuItemChosen (int itemId) override { calls.add ("menu " + juce::String (itemId)); }
+        void fillPresetsMenu (juce::PopupMenu& menu) override { menu.addItem (1000, "A preset"); }
+        void presetsMenuItemChosen (int itemId) override { calls.add ("presets " + juce::String (itemId)); }
 
         juce::StringArray calls;
     };
@@ -87,6 +90,7 @@ namespace
         { "ampButton", 215, 430, 30, 60 },         { "delButton", 315, 430, 30, 60 },
         { "mastButton", 415, 430, 30, 60 },        { "wahButton", 515, 150, 30, 60 },
         { "velthorn.audio", 634, 572, 168, 24 },   { "fileButton", 0, 2, 48, 24 },
+        { "presetsButton", 48, 2, 72, 24 },
     };
 }
 
@@ -94,9 +98,9 @@ TEST_F (ControlPanelTest, ControlsStandInTheirPlacesAndStackingOrder)
 {
     EXPECT_EQ (panel.getWidth(), 800);
     EXPECT_EQ (panel.getHeight(), 600);
-    ASSERT_EQ (panel.getNumChildComponents(), 20);
+    ASSERT_EQ (panel.getNumChildComponents(), 21);
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 21; ++i)
     {
         const auto& expected = layout[i];
         auto* child = panel.getChildComponent (i);
@@ -132,10 +136,13 @@ TEST_F (ControlPanelTest, KnobsHaveTheirRangesStylesAndStrips)
     EXPECT_EQ (meter.frameCount, 31);
     EXPECT_EQ (meter.frameHeight, 110);
 
-    auto& file = control<juce::TextButton> ("fileButton");
-    EXPECT_EQ (file.getButtonText(), "File");
-    EXPECT_EQ (file.findColour (juce::TextButton::buttonColourId), juce::Colour (0x00bbbbff));
-    EXPECT_EQ (file.findColour (juce::TextButton::textColourOffId), juce::Colour (0xccaeaeae));
+    for (const auto& [name, text] : { std::pair { "fileButton", "File" }, std::pair { "presetsButton", "Presets" } })
+    {
+        auto& button = control<juce::TextButton> (name);
+        EXPECT_EQ (button.getButtonText(), text);
+        EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), juce::Colour (0x00bbbbff)) << name;
+        EXPECT_EQ (button.findColour (juce::TextButton::textColourOffId), juce::Colour (0xccaeaeae)) << name;
+    }
 
     for (const auto& s : switches)
         EXPECT_EQ (control<ImageToggleButton> (s.name).getButtonText(), juce::String()) << s.name;
@@ -316,7 +323,7 @@ TEST_F (ControlPanelTest, DraggingAKnobIsOneGesture)
         EXPECT_TRUE (host.calls[i].startsWith ("change 15 ")) << host.calls[i];
 }
 
-TEST_F (ControlPanelTest, TheFileMenuLeavesTheMessageLoopRunningAndTellsTheHostTheChoice)
+TEST_F (ControlPanelTest, TheMenusLeaveTheMessageLoopRunningAndTellTheHostTheChoice)
 {
     // A menu with a modal loop of its own would hold the click's dispatch
     // (and, in a plugin, the host's window) until it closed. Should it, this
@@ -337,15 +344,19 @@ TEST_F (ControlPanelTest, TheFileMenuLeavesTheMessageLoopRunningAndTellsTheHostT
     // returns from here only once it has closed; otherwise it is open now,
     // before the menu's own timers (which close a menu of an application
     // that has no focus, as on a bare X server) can run.
-    panel.buttonClicked (&control<juce::TextButton> ("fileButton"));
-    auto* const menu = juce::Component::getCurrentlyModalComponent();
-    ASSERT_NE (menu, nullptr) << "the File menu is not open once the click has been handled";
+    for (const auto& [button, call] : { std::pair { "fileButton", "menu 7" }, std::pair { "presetsButton", "presets 1000" } })
+    {
+        host.calls.clear();
+        panel.buttonClicked (&control<juce::TextButton> (button));
+        auto* const menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr) << "the menu of " << button << " is not open once the click has been handled";
 
-    // The keys a player would press: down to the first item, then return.
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        // The keys a player would press: down to the first item, then return.
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    EXPECT_TRUE (runLoopUntil ([&] { return ! host.calls.isEmpty(); }));
-    EXPECT_EQ (host.calls, juce::StringArray ("menu 7"));
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_TRUE (runLoopUntil ([&] { return ! host.calls.isEmpty(); })) << button;
+        EXPECT_EQ (host.calls, juce::StringArray (call));
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << button;
+    }
 }

@@ -170,7 +170,7 @@ namespace
     // Where the framework draws text (in the system's fonts, which differ).
     bool showsText (e2e::Point p)
     {
-        return panel::fileButton.contains (p) || panel::creditLink.contains (p);
+        return panel::fileButton.contains (p) || panel::presetsButton.contains (p) || panel::creditLink.contains (p);
     }
 
     ::testing::AssertionResult samePanelOutsideText (const e2e::Screenshot& expected, const e2e::Screenshot& actual)
@@ -392,9 +392,9 @@ namespace
         const auto windowsPanel = e2e::waitForStartUpValues (window, artefact ("windows-panel.png"));
         EXPECT_TRUE (samePanelOutsideText (*linuxPanel, windowsPanel));
 
-        // The File button and the credit link are drawn there too, each in a
+        // The menu buttons and the credit link are drawn there too, each in a
         // colour of its own over the background.
-        for (const auto& area : { panel::fileButton, panel::creditLink })
+        for (const auto& area : { panel::fileButton, panel::presetsButton, panel::creditLink })
         {
             const auto background = windowsPanel.pixel (area.x + 1, area.y + 1);
             EXPECT_GT (windowsPanel.countPixelsDifferentFrom (area, background, 60), 0)
