@@ -97,7 +97,8 @@ namespace e2e
             if (! app->isRunning())
                 return true;
 
-            windows = xdo.findVisibleWindows (app->pid(), "^Velthorn$");
+            // Titled after the app, and the preset in use when there is one.
+            windows = xdo.findVisibleWindows (app->pid(), "^Velthorn( - .*)?$");
             return ! windows.empty();
         });
 

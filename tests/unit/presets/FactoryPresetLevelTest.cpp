@@ -17,6 +17,7 @@
 
 #include "AudioMidiHandler.h"
 #include "FactoryPresets.h"
+#include "GuitarSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +34,6 @@ namespace
 
     constexpr double rate = 48000.0;
 
-    // A guitar's DI: plucked notes, each a stack of harmonics falling 6 dB an
-    // octave up to 5 kHz and dying away, one every quarter second, then a
-    // second of silence for what rings on.
-    std::vector<float> pluckedNotes()
-    {
-        const auto played = static_cast<std::size_t> (rate * 4.0);
-        std::vector<float> signal (played + static_cast<std::size_t> (rate), 0.0f);
-        const double notes[] { 82.4, 110.0, 146.8, 196.0, 246.9, 329.6, 220.0, 164.8 };
-
-        for (std::size_t n = 0; n < played; ++n)
-        {
-            const double t = static_cast<double> (n) / rate;
-            const auto note = static_cast<std::size_t> (t / 0.25);
-            const double since = t - 0.25 * static_cast<double> (note);
-            const double f0 = notes[note % std::size (notes)];
-            double sample = 0.0;
-
-            for (int k = 1; k * f0 < 5000.0; ++k)
-                sample += std::sin (6.283185307179586 * k * f0 * since + k) / k;
-
-            signal[n] = static_cast<float> (sample * 0.15 * std::exp (-since * 6.0) * std::min (1.0, since * 2000.0));
-        }
-
-        return signal;
-    }
-
     struct Level
     {
         double rms = 0.0;
@@ -67,7 +42,7 @@ namespace
 
     Level render (const Preset::Controls& controls)
     {
-        const auto input = pluckedNotes();
+        const auto input = testsupport::pluckedNotes (rate);
         std::vector<float> output (input.size());
 
         AudioMidiHandler engine;
