@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 BENCH_APP_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize bench bench-app artwork fuzz install uninstall package windows clean
+.PHONY: all deps configure build run test test-sanitize bench bench-app switch-step artwork fuzz install uninstall package windows clean
 
 all: build
 
@@ -68,6 +68,13 @@ bench: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVELTHORN_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velthorn_bench
 	$(BUILD_DIR)/bench/velthorn_bench
+
+# The step a preset switch makes in the output, for every pair of the
+# default sound and the factory presets.
+switch-step: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVELTHORN_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velthorn_switch_step
+	$(BUILD_DIR)/bench/velthorn_switch_step
 
 # The whole app next to a bare JACK pass-through client on a JACK dummy
 # server: CPU and wake-ups per thread of both, and their ratio.
