@@ -21,6 +21,7 @@ namespace velthorn::plugin
         const juce::Identifier idAttribute { "id" };
         const juce::Identifier valueAttribute { "value" };
         const char* const qualityId = "quality";
+        const char* const programId = "program";
 
         // What the framework's copyXmlToBinary writes first.
         constexpr juce::uint32 binaryMagicNumber = 0x21324356;
@@ -69,7 +70,7 @@ namespace velthorn::plugin
         }
     }
 
-    juce::MemoryBlock PluginState::write (const Values& values, int oversampling)
+    juce::MemoryBlock PluginState::write (const Values& values, int oversampling, int program)
     {
         juce::XmlElement root (rootTag);
         root.setAttribute (versionAttribute, formatVersion);
@@ -86,6 +87,10 @@ namespace velthorn::plugin
         auto* qualityElement = root.createNewChildElement (parameterTag);
         qualityElement->setAttribute (idAttribute, qualityId);
         qualityElement->setAttribute (valueAttribute, oversampling);
+
+        auto* programElement = root.createNewChildElement (parameterTag);
+        programElement->setAttribute (idAttribute, programId);
+        programElement->setAttribute (valueAttribute, program);
 
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
@@ -175,5 +180,28 @@ namespace velthorn::plugin
         }
 
         return factor;
+    }
+
+    std::optional<int> PluginState::readProgram (const void* data, int sizeInBytes, int numPrograms)
+    {
+        const auto xml = parseState (data, sizeInBytes);
+
+        if (xml == nullptr)
+            return std::nullopt;
+
+        int program = 0;
+
+        for (const auto* child : xml->getChildWithTagNameIterator (parameterTag.toString()))
+        {
+            if (child->getStringAttribute (idAttribute) != programId)
+                continue;
+
+            // Compared as a double, so that 2.5, NaN or 1e30 is no program.
+            const auto stored = parseNumber (child->getStringAttribute (valueAttribute).trim());
+            const bool whole = stored >= 0.0 && stored < static_cast<double> (numPrograms) && stored == std::floor (stored);
+            program = whole ? static_cast<int> (stored) : 0;
+        }
+
+        return program;
     }
 }

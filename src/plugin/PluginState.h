@@ -10,11 +10,13 @@
 namespace velthorn::plugin
 {
     // The settings a host stores with its project: the 17 values as the engine
-    // keeps them and the quality (the oversampling factor, 1, 2, 4 or 8), in an
-    // XML document with a format version, wrapped in JUCE's binary header (magic
-    // number and length). The quality is one more parameter element, with the
-    // ID "quality" and the factor as its value, which a version without it
-    // passes over.
+    // keeps them, the quality (the oversampling factor, 1, 2, 4 or 8) and the
+    // program last chosen (a factory preset's number), in an XML document with
+    // a format version, wrapped in JUCE's binary header (magic number and
+    // length). The quality and the program are parameter elements too, with
+    // the IDs "quality" and "program", which a version without them passes
+    // over. The program only names what was chosen; the 17 values are the
+    // sound, whatever was moved since.
     //
     // Reading is forgiving, because a project may come from a newer Velthorn,
     // be cut short or be damaged:
@@ -35,9 +37,9 @@ namespace velthorn::plugin
         // The version this code writes.
         static constexpr int formatVersion = 1;
 
-        // Any thread. The stored form of `values` (in table order) and the
-        // oversampling factor.
-        static juce::MemoryBlock write (const Values& values, int oversampling = 1);
+        // Any thread. The stored form of `values` (in table order), the
+        // oversampling factor and the program.
+        static juce::MemoryBlock write (const Values& values, int oversampling = 1, int program = 0);
 
         // Any thread. The values a stored state holds, completed with `defaults`
         // as described above, or nothing when the data is not a Velthorn state.
@@ -48,5 +50,11 @@ namespace velthorn::plugin
         // not 1, 2, 4 or 8; nothing when the data is not a Velthorn state (as
         // for read).
         static std::optional<int> readOversampling (const void* data, int sizeInBytes);
+
+        // Any thread. The program a stored state holds: 0 when it has none
+        // (a project from before the programs existed) or one that is not a
+        // whole number from 0 to numPrograms - 1; nothing when the data is
+        // not a Velthorn state (as for read).
+        static std::optional<int> readProgram (const void* data, int sizeInBytes, int numPrograms);
     };
 }

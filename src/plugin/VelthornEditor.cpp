@@ -101,6 +101,11 @@ namespace velthorn::plugin
         panel.showEngineValues();
     }
 
+    void VelthornEditor::presetsChanged()
+    {
+        processor.setProgramChangeList (presetLibrary.list());
+    }
+
     void VelthornEditor::showAbout()
     {
         if (auto* window = aboutWindow.getComponent())

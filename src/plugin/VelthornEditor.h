@@ -52,7 +52,8 @@ namespace velthorn::plugin
         presets::Preset::Controls currentControls() const override;
         int currentQuality() const override;
         void applyPreset (const presets::Preset& preset) override;
-        void presetsChanged() override {}
+        // The list just read becomes the one Program Changes select from.
+        void presetsChanged() override;
 
         // Message thread: the Presets menu, for the tests.
         ui::PresetMenu& getPresetMenu() noexcept { return presetMenu; }

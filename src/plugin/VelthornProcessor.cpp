@@ -1,6 +1,8 @@
 #include "VelthornProcessor.h"
 
+#include "FactoryPresets.h"
 #include "PluginState.h"
+#include "PresetLibrary.h"
 #include "VelthornEditor.h"
 
 #include <cmath>
@@ -23,13 +25,32 @@ namespace velthorn::plugin
         {
             return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
         }
+
+        // The app's list: the factory presets, then the user's preset folder.
+        // A file that cannot be read is left out, as in the app's menu.
+        presets::PresetList userPresetList()
+        {
+            presets::PresetList list;
+            std::vector<std::string> problems;
+            std::vector<std::string> warnings;
+
+            if (const auto folder = presets::PresetLibrary::defaultUserFolder(); folder.isDirectory())
+                if (auto error = list.addFolder (folder, problems, warnings); ! error.empty())
+                    problems.push_back (std::move (error));
+
+            for ([[maybe_unused]] const auto& problem : problems)
+                DBG ("Velthorn: preset not listed: " << problem);
+
+            return list;
+        }
     }
 
     VelthornProcessor::VelthornProcessor()
         : juce::AudioProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-          parameters (*this, engine, wrapperType != wrapperType_LV2)
+          parameters (*this, engine, wrapperType != wrapperType_LV2),
+          factoryPresets (presets::FactoryPresets::all())
     {
         bypassEngine.setParameter (Table::entries()[static_cast<size_t> (Table::masterSwitchPosition)].engineIndex, 0.0f);
 
@@ -43,6 +64,9 @@ namespace velthorn::plugin
 
         for (int i = 0; i < Table::numParameters; ++i)
             lastPushed[static_cast<size_t> (i)] = parameters.engineValue (i);
+
+        // Read here, once, as the app reads it at its start.
+        setProgramChangeList (userPresetList());
 
         startTimer (hostUpdateIntervalMs);
     }
@@ -87,7 +111,10 @@ namespace velthorn::plugin
         runEngine (engine, buffer, midi);
 
         if (! midi.isEmpty())
+        {
             pullEngineChanges();
+            followProgramSwitches();
+        }
     }
 
     void VelthornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -95,15 +122,17 @@ namespace velthorn::plugin
         const juce::ScopedNoDenormals noDenormals;
         pushParameterChanges();
 
-        // The controls keep following MIDI while the host bypasses the plugin.
-        // Control changes are three bytes; a longer message (system exclusive)
-        // is never one.
-        for (const auto event : midi)
-            if (event.numBytes <= 3)
-                engine.handleMidi (event.data, event.numBytes);
-
+        // The controls keep following MIDI while the host bypasses the plugin:
+        // the engine takes the block's MIDI in order with no samples to run,
+        // so a Program Change switches here too, before the control changes
+        // that follow it (given outside a block it would wait for the next one
+        // the engine runs, and undo them).
         if (! midi.isEmpty())
+        {
+            engine.process (nullptr, 0, nullptr, 0, 0, midi);
             pullEngineChanges();
+            followProgramSwitches();
+        }
 
         runEngine (bypassEngine, buffer, {});
 
@@ -188,6 +217,64 @@ namespace velthorn::plugin
         }
     }
 
+    void VelthornProcessor::followProgramSwitches() noexcept
+    {
+        const auto switches = engine.programSwitches();
+
+        if (switches.count == programSwitchesSeen)
+            return;
+
+        programSwitchesSeen = switches.count;
+
+        // A user preset is no program of the host's; the one last chosen stays.
+        if (switches.entry >= 0 && static_cast<size_t> (switches.entry) < factoryPresets.size())
+        {
+            currentProgram.store (switches.entry, std::memory_order_relaxed);
+            programNeedsTelling.store (true, std::memory_order_release);
+        }
+    }
+
+    int VelthornProcessor::getNumPrograms()
+    {
+        return static_cast<int> (factoryPresets.size());
+    }
+
+    const juce::String VelthornProcessor::getProgramName (int index)
+    {
+        if (index < 0 || static_cast<size_t> (index) >= factoryPresets.size())
+            return {};
+
+        return juce::String::fromUTF8 (factoryPresets[static_cast<size_t> (index)].name.c_str());
+    }
+
+    void VelthornProcessor::setCurrentProgram (int index)
+    {
+        if (index < 0 || static_cast<size_t> (index) >= factoryPresets.size())
+            return;
+
+        const auto& controls = factoryPresets[static_cast<size_t> (index)].controls;
+
+        for (int i = 0; i < Table::numParameters; ++i)
+        {
+            // The engine first: should the audio thread take MIDI into the
+            // parameter meanwhile, it then takes this value, or the next block
+            // pushes the parameter's value over it. Either way both end up
+            // with the preset's. lastPushed is the audio thread's alone.
+            const auto position = static_cast<size_t> (i);
+            engine.setParameter (Table::entries()[position].engineIndex, controls[position]);
+            parameters.setQuietly (i, controls[position]);
+            hostNeedsTelling[position].store (true, std::memory_order_release);
+        }
+
+        currentProgram.store (index, std::memory_order_relaxed);
+        programNeedsTelling.store (true, std::memory_order_release);
+    }
+
+    void VelthornProcessor::setProgramChangeList (const presets::PresetList& list)
+    {
+        engine.setPrograms (list.controlValues());
+    }
+
     void VelthornProcessor::timerCallback()
     {
         reportLatency();
@@ -200,6 +287,11 @@ namespace velthorn::plugin
                 parameter.sendValueChangedMessageToListeners (parameter.getValue());
             }
         }
+
+        // After the parameters, so that a host that reads them all again on
+        // hearing of the program finds the preset's values.
+        if (programNeedsTelling.exchange (false, std::memory_order_acquire))
+            updateHostDisplay (ChangeDetails().withProgramChanged (true));
     }
 
     void VelthornProcessor::reportLatency()
@@ -242,7 +334,7 @@ namespace velthorn::plugin
         // run out, the host stores nothing, which reads back as no state.
         try
         {
-            destData = PluginState::write (values, quality->getFactor());
+            destData = PluginState::write (values, quality->getFactor(), getCurrentProgram());
         }
         catch (...)
         {
@@ -262,11 +354,13 @@ namespace velthorn::plugin
         // Nothing is applied before the whole state has been read.
         std::optional<PluginState::Values> values;
         std::optional<int> factor;
+        std::optional<int> program;
 
         try
         {
             values = PluginState::read (data, sizeInBytes, defaults);
             factor = PluginState::readOversampling (data, sizeInBytes);
+            program = PluginState::readProgram (data, sizeInBytes, getNumPrograms());
         }
         catch (...)
         {
@@ -286,6 +380,16 @@ namespace velthorn::plugin
             const auto value = (*values)[static_cast<size_t> (i)];
             engine.setParameter (Table::entries()[static_cast<size_t> (i)].engineIndex, value);
             parameters.at (i).setValueNotifyingHost (parameters.normalisedFor (i, value));
+        }
+
+        // The program it was saved with, which names the sound but does not
+        // set it: the values above are the sound, whatever moved since the
+        // program was chosen. A host that restores its program parameter
+        // after the state then finds it chosen already and changes nothing.
+        if (program.has_value())
+        {
+            currentProgram.store (*program, std::memory_order_relaxed);
+            programNeedsTelling.store (true, std::memory_order_release);
         }
     }
 

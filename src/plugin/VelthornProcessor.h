@@ -3,12 +3,16 @@
 #include "AudioMidiHandler.h"
 #include "HostParameters.h"
 #include "LatencyDelay.h"
+#include "Preset.h"
+#include "PresetList.h"
 #include "QualityParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace velthorn::plugin
 {
@@ -32,6 +36,18 @@ namespace velthorn::plugin
     //     sample position; the parameter then takes the engine's new value at
     //     once and the host is told from the message thread within 20 ms;
     //   - the editor writes the engine and the parameter together.
+    //
+    // The programs a host lists are the five factory presets, in their fixed
+    // order (Clean, Crunch, High-Gain Lead, Wah Funk, Ambient Echo). Choosing
+    // one sets every control, engine and parameter together; the quality
+    // stays, since a new factor would restart the chain. A MIDI Program Change
+    // in a block's MIDI switches at its sample to an entry of the app's list:
+    // the factory presets, then the user's preset folder sorted by name (as
+    // read when the processor was made, or as the editor's Presets menu last
+    // read it), the bank chosen with Bank Select LSB (CC 32); CC 0 stays the
+    // distortion's switch. The parameters follow as for a control change, and
+    // so does the current program when the entry is a factory preset; the
+    // host hears of it from the message thread within 20 ms.
     class VelthornProcessor final : public juce::AudioProcessor,
                                     private juce::Timer,
                                     private juce::AudioProcessorParameter::Listener
@@ -72,11 +88,20 @@ namespace velthorn::plugin
         // Any thread: the longest echo loop; further echoes decay by the amount.
         double getTailLengthSeconds() const override { return 1.0; }
 
-        // Any thread: one fixed program.
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return "Default"; }
+        // Any thread: the factory presets.
+        int getNumPrograms() override;
+        // Any thread: the program last chosen by the host or by a MIDI Program
+        // Change of a factory preset (or read from a state); 0 at the start.
+        int getCurrentProgram() override { return currentProgram.load (std::memory_order_relaxed); }
+        // Any thread, the audio thread included (the VST3 wrapper may call it
+        // there): allocates nothing and takes no lock. Sets every control to
+        // the preset's value, the engine and the host parameters together, so
+        // that a state taken right after holds the preset; the host is told
+        // from the message thread. An index out of range changes nothing.
+        void setCurrentProgram (int index) override;
+        // Any thread: the preset's name, or an empty string out of range.
+        const juce::String getProgramName (int index) override;
+        // Any thread: the factory presets keep their names.
         void changeProgramName (int, const juce::String&) override {}
 
         // Message thread (or the host's state thread), never during processBlock
@@ -106,11 +131,19 @@ namespace velthorn::plugin
         // change together and the host hears of it.
         void setFromEditor (int engineIndex, float value);
 
+        // Message thread: the list MIDI Program Changes select from, from now
+        // on. The editor's Presets menu hands over the list it shows, so that
+        // its numbers are the ones a Program Change selects.
+        void setProgramChangeList (const presets::PresetList& list);
+
     private:
         // Audio thread: copies host parameter changes into the engine.
         void pushParameterChanges() noexcept;
         // Audio thread: takes what MIDI changed in the engine into the parameters.
         void pullEngineChanges() noexcept;
+        // Audio thread: after MIDI, makes a Program Change of a factory preset
+        // the current program.
+        void followProgramSwitches() noexcept;
         // Audio thread: runs an engine over the buffer with the block's MIDI.
         void runEngine (engine::AudioMidiHandler& target, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
 
@@ -141,6 +174,15 @@ namespace velthorn::plugin
         std::array<float, PluginParameterTable::numParameters> lastPushed {};
         // Set by the audio thread, cleared by the message thread.
         std::array<std::atomic<bool>, PluginParameterTable::numParameters> hostNeedsTelling {};
+
+        // The host's programs, read before any audio runs (it is static data
+        // read once, so the audio thread only ever reads it).
+        const std::vector<presets::Preset>& factoryPresets;
+        std::atomic<int> currentProgram { 0 };
+        // Set by whoever changes the program, cleared by the message thread.
+        std::atomic<bool> programNeedsTelling { false };
+        // Audio thread only: the engine's count of Program Changes last seen.
+        uint32_t programSwitchesSeen = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelthornProcessor)
     };

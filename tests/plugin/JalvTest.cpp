@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -255,4 +257,122 @@ namespace
         StateCase { "NestedOneHundredThousandDeep",
                     [] { return wrappedDocument (deeplyNestedDocument()).toBase64Encoding().toStdString(); }, {} }),
         [] (const ::testing::TestParamInfo<StateCase>& info) { return info.param.name; });
+
+    std::string fileText (const std::filesystem::path& path)
+    {
+        std::ifstream in (path);
+        if (! in)
+            throw std::runtime_error ("cannot read " + path.string());
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    // A preset of the bundle in the build tree as jalv loads one (-l): the
+    // bundle's own description of the preset labelled `label` (its
+    // state:state, which the plugin restores), in a folder of its own whose
+    // state.ttl describes itself. jalv takes a preset by its URI only at its
+    // prompt, and ends when its input does; loaded this way, the plugin
+    // restores the very same description.
+    std::filesystem::path writeBundlePresetFolder (const std::filesystem::path& folder, const std::string& label)
+    {
+        const auto manifest = fileText (testsupport::lv2Folder() / "Velthorn.lv2" / "manifest.ttl");
+
+        std::string prefixes;
+        for (size_t line = 0; line < manifest.size();)
+        {
+            const auto end = std::min (manifest.find ('\n', line), manifest.size());
+            if (manifest.compare (line, 7, "@prefix") == 0)
+                prefixes += manifest.substr (line, end - line) + "\n";
+            line = end + 1;
+        }
+
+        // The statement naming the preset, and its state within it.
+        const auto labelAt = manifest.find ("rdfs:label \"" + label + "\" ;");
+        if (labelAt == std::string::npos)
+            throw std::runtime_error ("the bundle's manifest has no preset labelled " + label + ":\n" + manifest);
+
+        const auto statementStart = manifest.rfind ("\n\n", labelAt);
+        const auto stateAt = manifest.find ("state:state", labelAt);
+        const auto statementEnd = manifest.find ("] .", stateAt);
+        if (statementStart == std::string::npos || stateAt == std::string::npos || statementEnd == std::string::npos
+            || manifest.find ("pset:Preset", statementStart) > labelAt)
+            throw std::runtime_error ("cannot read the preset labelled " + label + " from the manifest:\n" + manifest);
+
+        std::filesystem::create_directories (folder);
+
+        std::ofstream out (folder / "manifest.ttl");
+        out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+               "<state.ttl> a pset:Preset ;\n"
+               "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
+               "    rdfs:seeAlso <state.ttl> .\n";
+
+        std::ofstream state (folder / "state.ttl");
+        state << prefixes << "\n"
+                 "<> a pset:Preset ;\n"
+                 "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
+                 "    " << manifest.substr (stateAt, statementEnd + 3 - stateAt) << "\n";
+
+        if (! out || ! state)
+            throw std::runtime_error ("cannot write the preset folder " + folder.string());
+
+        return folder;
+    }
+
+    // A factory preset's values, as its file in the source tree gives them
+    // and the plugin reads them (JSON numbers as doubles, then floats).
+    std::vector<hosttest::Setting> factoryPresetSettings (const std::string& fileName)
+    {
+        const auto path = std::filesystem::path (VELTHORN_FACTORY_PRESET_DIR) / fileName;
+        const auto document = juce::JSON::parse (juce::String::fromUTF8 (fileText (path).c_str()));
+        const auto controls = document["controls"];
+        auto* const object = controls.getDynamicObject();
+
+        if (object == nullptr)
+            throw std::runtime_error ("cannot read the controls of " + path.string());
+
+        std::vector<hosttest::Setting> settings;
+        for (const auto& property : object->getProperties())
+            settings.push_back ({ property.name.toString().toStdString(),
+                                  static_cast<float> (static_cast<double> (property.value)) });
+        return settings;
+    }
+
+    struct PresetCase
+    {
+        std::string name;
+        std::string label;
+        std::string fileName;
+    };
+
+    void PrintTo (const PresetCase& presetCase, std::ostream* out)
+    {
+        *out << presetCase.name;
+    }
+
+    class JalvPresetTest : public JalvTest,
+                           public ::testing::WithParamInterface<PresetCase>
+    {
+    };
+
+    // Each of the bundle's presets, loaded by jalv, sounds as the renderer
+    // given the values of the preset's file.
+    TEST_P (JalvPresetTest, ABundlePresetSoundsAsItsFile)
+    {
+        const auto settings = factoryPresetSettings (GetParam().fileName);
+        ASSERT_EQ (settings.size(), 17u);
+
+        const auto folder = writeBundlePresetFolder (workFolder() / "preset", GetParam().label);
+        const auto ports = startJalv ({}, folder);
+
+        EXPECT_TRUE (hosttest::hostOutputMatchesRenderer (startJack(), ports, settings, 1.0, workFolder()));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (FactoryPresets, JalvPresetTest, ::testing::Values (
+        PresetCase { "Clean", "Clean", "clean.json" },
+        PresetCase { "Crunch", "Crunch", "crunch.json" },
+        PresetCase { "HighGainLead", "High-Gain Lead", "high-gain-lead.json" },
+        PresetCase { "WahFunk", "Wah Funk", "wah-funk.json" },
+        PresetCase { "AmbientEcho", "Ambient Echo", "ambient-echo.json" }),
+        [] (const ::testing::TestParamInfo<PresetCase>& info) { return info.param.name; });
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using velthorn::plugin::PluginParameterTable;
 
 using allocationcounter::allocations;
@@ -22,7 +24,8 @@ TEST (PluginRealTime, ProcessBlockAllocatesNothing)
         ASSERT_NE (processor, nullptr);
 
         // Everything made before counting starts: buffers of every size
-        // used, MIDI with control changes, a note and a long system exclusive.
+        // used, MIDI with a Program Change (Bank Select first), control
+        // changes, a note and a long system exclusive.
         juce::AudioBuffer<float> blocks[] { juce::AudioBuffer<float> (2, 256), juce::AudioBuffer<float> (2, 1),
                                             juce::AudioBuffer<float> (2, 8192), juce::AudioBuffer<float> (2, 0) };
         for (auto& block : blocks)
@@ -32,6 +35,8 @@ TEST (PluginRealTime, ProcessBlockAllocatesNothing)
 
         const juce::uint8 sysex[40] {};
         juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 0), 0);
+        midi.addEvent (juce::MidiMessage::programChange (1, 3), 0);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 90), 0);
         midi.addEvent (juce::MidiMessage::controllerEvent (2, 2, 127), 0);
         midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 0);
@@ -58,6 +63,9 @@ TEST (PluginRealTime, ProcessBlockAllocatesNothing)
             // And the quality: the chain starts afresh at the next block.
             static_cast<juce::AudioProcessorParameter&> (quality).setValue (quality.normalisedFor (8 >> (nextFactor++ % 4)));
 
+            // A program chosen on the audio thread, as the VST3 wrapper may.
+            processor->setCurrentProgram (nextFactor % 5);
+
             processor->processBlock (block, midi);
             processor->processBlock (block, none);
             processor->processBlockBypassed (block, midi);
@@ -66,8 +74,11 @@ TEST (PluginRealTime, ProcessBlockAllocatesNothing)
         counting = false;
 
         EXPECT_EQ (allocations.load(), 0) << (wrapper == juce::AudioProcessor::wrapperType_LV2 ? "LV2" : "VST3");
-        // The MIDI did arrive, and the quality reached the engine (which
+        // The MIDI did arrive (the Program Change first, then the control
+        // changes after it), and the quality reached the engine (which
         // takes it up with the next block that has samples).
+        EXPECT_EQ (processor->getEngine().programSwitches().count, 2u * std::size (blocks));
+        EXPECT_EQ (processor->getCurrentProgram(), 3);
         EXPECT_EQ (processor->getEngine().snapshot().controls.delOn, 1);
         EXPECT_EQ (processor->getEngine().getOversampling(), 1);
     }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # lv2info, pointed at the bundle in the build tree, must find the plugin by
-# its URI and list its audio and control ports; its Turtle dump (-p: what
-# lilv read from the bundle) must name the 18 parameters (the renderer's 17
-# and the Quality) as writable and the control input as taking MIDI.
-# lv2info's text leaves both of those out.
+# its URI and list its audio and control ports and the five factory presets;
+# its Turtle dump (-p: what lilv read from the bundle) must name the 18
+# parameters (the renderer's 17 and the Quality) as writable and the control
+# input as taking MIDI. lv2info's text leaves both of those out.
 set -euo pipefail
 
 bundle=$1
@@ -43,6 +43,17 @@ expected=$(printf '%s\n' delTme delAm delOn wahFreq wahRes wahGain wahOn distGai
 if [ "$writable" != "$expected" ]; then
     echo "writable parameters: $writable"
     echo "expected:            $expected"
+    failed=1
+fi
+
+# The labels under "Presets:", up to the next empty line, in lilv's order
+# (which is not the programs' order; the hosts' tests check that).
+presets=$(awk '/^[[:space:]]*Presets:/ { on = 1; next } on && /^[[:space:]]*$/ { exit } on { sub (/^[[:space:]]+/, ""); print }' <<<"$info" \
+          | sort | tr '\n' '|')
+expectedPresets=$(printf '%s\n' "Clean" "Crunch" "High-Gain Lead" "Wah Funk" "Ambient Echo" | sort | tr '\n' '|')
+if [ "$presets" != "$expectedPresets" ]; then
+    echo "presets: $presets"
+    echo "expected: $expectedPresets"
     failed=1
 fi
 
