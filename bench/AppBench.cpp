@@ -63,7 +63,7 @@ namespace
 
     int run (const std::string& passThroughPath, int seconds, bool silence)
     {
-        const e2e::TempDirectory work ("velthorn-bench-app-");
+        const testsupport::TempDirectory work ("velthorn-bench-app-");
         const auto logs = work.path() / "logs";
         const auto home = work.path() / "home";
         std::filesystem::create_directories (logs);
@@ -77,15 +77,15 @@ namespace
         app.waitForMainWindow();
 
         const auto passThroughName = e2e::JackServer::uniqueClientName ("passthrough");
-        e2e::ProcessSpec spec;
+        testsupport::ProcessSpec spec;
         spec.label = "passthrough";
         spec.arguments = { passThroughPath, passThroughName };
         spec.environment.set ("JACK_DEFAULT_SERVER", jack.name());
         spec.logDirectory = logs;
-        e2e::Process passThrough (spec);
+        testsupport::Process passThrough (spec);
 
         const auto observer = jack.openClient (e2e::JackServer::uniqueClientName ("observer"));
-        if (! e2e::pollUntil (e2e::startupTimeout, [&] { return observer->portExists (passThroughName + ":out_2"); }))
+        if (! testsupport::pollUntil (testsupport::startupTimeout, [&] { return observer->portExists (passThroughName + ":out_2"); }))
             throw std::runtime_error ("the pass-through client did not start\n" + passThrough.report());
 
         observer->connect (passThroughName + ":out_1", "system:playback_1");
