@@ -12,7 +12,7 @@ namespace e2e
         layout.titleBarHeight = windowHeight - contentHeight - 2 * layout.border;
 
         if (layout.border < 0 || windowWidth - contentWidth != 2 * layout.border || layout.titleBarHeight <= 0)
-            throw std::runtime_error ("a " + std::to_string (windowWidth) + "x" + std::to_string (windowHeight)
+            throw WindowSizeMismatch ("a " + std::to_string (windowWidth) + "x" + std::to_string (windowHeight)
                                       + " window cannot hold a " + std::to_string (contentWidth) + "x"
                                       + std::to_string (contentHeight) + " content under a title bar");
 

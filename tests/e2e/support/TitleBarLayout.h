@@ -2,6 +2,8 @@
 
 #include "ScreenGeometry.h"
 
+#include <stdexcept>
+
 namespace e2e
 {
     // Where the framework's own window frame puts things, in window-relative
@@ -14,6 +16,14 @@ namespace e2e
     // close button ends a quarter of a button short of the right edge, and the
     // next button (minimise, as there is no maximise) sits a quarter button
     // to its left.
+    // A window's outer size and the content size it was taken to hold do not
+    // fit: most often the window was resized since its content was measured
+    // (a dialog that rebuilds itself), so the caller may measure again.
+    struct WindowSizeMismatch final : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
     struct TitleBarLayout final
     {
         int border = 0;
@@ -23,8 +33,8 @@ namespace e2e
         Rectangle closeButton;
         Rectangle minimiseButton;
 
-        // Any thread: throws std::runtime_error when the sizes cannot belong to
-        // such a window (content larger than the window, no title bar).
+        // Any thread: throws WindowSizeMismatch when the sizes cannot belong
+        // to such a window (content larger than the window, no title bar).
         static TitleBarLayout forWindow (int windowWidth, int windowHeight, int contentWidth, int contentHeight);
     };
 }

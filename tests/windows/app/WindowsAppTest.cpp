@@ -11,6 +11,7 @@
 #include "Screenshot.h"
 #include "SettingsFile.h"
 #include "TestSignal.h"
+#include "TitleBarLayout.h"
 #include "ToolRun.h"
 #include "VelthornApp.h"
 
@@ -76,13 +77,17 @@ namespace
             if (! id.has_value())
                 throw std::runtime_error ("no Audio Settings dialog appeared\n" + windowsApp().process().report());
 
-            const auto dialog = dialogAsItIs (window, *id);
-
             // Its controls take clicks once it shows them.
-            if (! dialog.waitUntilDrawn (windowstest::wineStartupTimeout))
+            bool drawn = false;
+            onDialogAsItIs (window, *id, [&] (const e2e::AppWindow& dialog)
+            {
+                drawn = dialog.waitUntilDrawn (windowstest::wineStartupTimeout);
+            });
+
+            if (! drawn)
                 throw std::runtime_error ("the Audio Settings dialog was mapped but not painted\n" + windowsApp().process().report());
 
-            return dialog;
+            return dialogAsItIs (window, *id);
         }
 
         // Test thread: the dialog at its present size, which follows what
@@ -106,14 +111,11 @@ namespace
 
             testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
             {
-                try
-                {
-                    shot = dialogAsItIs (window, dialogId).screenshotOfContent (artefact (name));
-                }
-                catch (const std::out_of_range&)
-                {
-                    return false;   // resized between the size and the picture; look again
-                }
+                if (! tryOnDialogAsItIs (window, dialogId, [&] (const e2e::AppWindow& dialog)
+                    {
+                        shot = dialog.screenshotOfContent (artefact (name));
+                    }))
+                    return false;
 
                 return shows (*shot);
             });
@@ -124,13 +126,48 @@ namespace
             return *shot;
         }
 
+        // Test thread: does `act` with the dialog at its present size. The
+        // selector resizes the dialog as it rebuilds, in steps and at a time
+        // of its own: should that happen between reading the size and acting
+        // on it (the act reads the size again and finds it changed), the size
+        // is read afresh and the act done again. False if it could not be done
+        // within the deadline for that reason.
+        static bool tryOnDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
+                                       const std::function<void (const e2e::AppWindow&)>& act)
+        {
+            return testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
+            {
+                try
+                {
+                    act (dialogAsItIs (window, dialogId));
+                    return true;
+                }
+                catch (const e2e::WindowSizeMismatch&)
+                {
+                    return false;
+                }
+                catch (const std::out_of_range&)
+                {
+                    return false;   // a picture smaller than the size read before it
+                }
+            });
+        }
+
+        // Test thread: as tryOnDialogAsItIs, throwing if it could not be done.
+        static void onDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
+                                    const std::function<void (const e2e::AppWindow&)>& act)
+        {
+            if (! tryOnDialogAsItIs (window, dialogId, act))
+                throw std::runtime_error ("the Audio Settings dialog kept changing its size");
+        }
+
         // Test thread: closes the dialog with its close button and waits
         // until it has gone.
-        ::testing::AssertionResult closeDialog (const e2e::AppWindow& dialog)
+        ::testing::AssertionResult closeDialog (const e2e::AppWindow& window, const std::string& dialogId)
         {
-            dialog.clickCloseButton();
+            onDialogAsItIs (window, dialogId, [] (const e2e::AppWindow& dialog) { dialog.clickCloseButton(); });
 
-            if (dialog.xdotool().waitUntilWindowHidden (dialog.id(), windowstest::wineStartupTimeout))
+            if (window.xdotool().waitUntilWindowHidden (dialogId, windowstest::wineStartupTimeout))
                 return ::testing::AssertionSuccess();
 
             return ::testing::AssertionFailure() << "the Audio Settings dialog was still open after its close button was clicked";
@@ -489,7 +526,7 @@ namespace
 
         // Opened and closed with nothing chosen: the device manager has no
         // setup of the user's to report, and the key is saved empty.
-        ASSERT_TRUE (closeDialog (openAudioSettings (window)));
+        ASSERT_TRUE (closeDialog (window, openAudioSettings (window).id()));
         auto saved = waitForSavedState ([] (const auto& state) { return state.hasValue; });
         EXPECT_TRUE (saved.readable) << settingsFile << ":\n" << saved.text;
         EXPECT_TRUE (saved.hasValue) << settingsFile << ":\n" << saved.text;
@@ -501,8 +538,13 @@ namespace
         {
             const auto pid = app.process().pid();
             const auto dialog = openAudioSettings (window);
-            const auto withWindowsAudio = dialog.screenshotOfContent (artefact ("audio-settings-windows-audio.png"));
-            dialog.clickContent (deviceTypeBox);
+            std::optional<e2e::Screenshot> shown;
+            onDialogAsItIs (window, dialog.id(), [&] (const e2e::AppWindow& d)
+            {
+                shown = d.screenshotOfContent (artefact ("audio-settings-windows-audio.png"));
+            });
+            const auto withWindowsAudio = *shown;
+            onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (deviceTypeBox); });
             // Throws unless the list holds exactly four entries.
             const auto types = e2e::PopupMenuWindow::waitFor (window.xdotool(), pid, { Row::item, Row::item, Row::item, Row::item },
                                                               windowstest::wineStartupTimeout);
@@ -524,7 +566,7 @@ namespace
                 << "the dialog did not change for DirectSound; see " << withDirectSound.file();
 
             // "Primary Sound Driver", wine's ALSA device, "<< none >>".
-            dialogAsItIs (window, dialog.id()).clickContent (outputDeviceBox);
+            onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (outputDeviceBox); });
             const auto outputs = e2e::PopupMenuWindow::waitFor (window.xdotool(), pid, { Row::item, Row::item, Row::item },
                                                                 windowstest::wineStartupTimeout);
             outputs.choose (0, dialog.id(), windowstest::wineStartupTimeout);
@@ -539,7 +581,7 @@ namespace
             });
             ASSERT_GT (withDevice.height(), withDirectSound.height())
                 << "Primary Sound Driver did not open; see " << withDevice.file();
-            ASSERT_TRUE (closeDialog (dialogAsItIs (window, dialog.id())));
+            ASSERT_TRUE (closeDialog (window, dialog.id()));
         }
 
         saved = waitForSavedState ([] (const auto& state) { return deviceTypeIn (state) == "DirectSound"; });
