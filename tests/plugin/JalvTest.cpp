@@ -151,11 +151,9 @@ namespace
         NanCase { "AmpSwitchNaN", { { "ampOn", nan } }, {} }),
         [] (const ::testing::TestParamInfo<NanCase>& info) { return info.param.name; });
 
-    // A saved project's state for the plugin, as jalv loads one (-l): a
-    // folder with manifest.ttl and state.ttl, holding the plugin's state
-    // as the framework's wrapper stores it, one string of the form
-    // "<byte count>.<the bytes in the framework's base64>".
-    std::filesystem::path writeStateFolder (const std::filesystem::path& folder, const std::string& stateString)
+    // The manifest of a state folder that jalv loads (-l): it names the
+    // folder's state.ttl as a preset of the plugin. Makes the folder.
+    void writePresetManifest (const std::filesystem::path& folder)
     {
         std::filesystem::create_directories (folder);
 
@@ -167,6 +165,18 @@ namespace
                     "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
                     "    rdfs:seeAlso <state.ttl> .\n";
 
+        if (! manifest)
+            throw std::runtime_error ("cannot write " + (folder / "manifest.ttl").string());
+    }
+
+    // A saved project's state for the plugin, as jalv loads one (-l): a
+    // folder with manifest.ttl and state.ttl, holding the plugin's state
+    // as the framework's wrapper stores it, one string of the form
+    // "<byte count>.<the bytes in the framework's base64>".
+    std::filesystem::path writeStateFolder (const std::filesystem::path& folder, const std::string& stateString)
+    {
+        writePresetManifest (folder);
+
         std::ofstream state (folder / "state.ttl");
         state << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -177,7 +187,7 @@ namespace
                  "        <" << testsupport::lv2Uri << ":StateString> \"" << stateString << "\"\n"
                  "    ] .\n";
 
-        if (! manifest || ! state)
+        if (! state)
             throw std::runtime_error ("cannot write the state folder " + folder.string());
 
         return folder;
@@ -297,15 +307,7 @@ namespace
             || manifest.find ("pset:Preset", statementStart) > labelAt)
             throw std::runtime_error ("cannot read the preset labelled " + label + " from the manifest:\n" + manifest);
 
-        std::filesystem::create_directories (folder);
-
-        std::ofstream out (folder / "manifest.ttl");
-        out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-               "<state.ttl> a pset:Preset ;\n"
-               "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
-               "    rdfs:seeAlso <state.ttl> .\n";
+        writePresetManifest (folder);
 
         std::ofstream state (folder / "state.ttl");
         state << prefixes << "\n"
@@ -313,7 +315,7 @@ namespace
                  "    lv2:appliesTo <" << testsupport::lv2Uri << "> ;\n"
                  "    " << manifest.substr (stateAt, statementEnd + 3 - stateAt) << "\n";
 
-        if (! out || ! state)
+        if (! state)
             throw std::runtime_error ("cannot write the preset folder " + folder.string());
 
         return folder;
