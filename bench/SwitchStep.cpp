@@ -6,13 +6,22 @@
 //
 // Every ordered pair of the default sound and the five factory presets, the
 // switch at 24 places across the notes (early, late, between them). Printed
-// per pair: the largest step in dBFS, the largest jump of the two sounds on
-// their own, and at how many of the 24 places the step was beyond it.
+// per pair: the largest jump from the switch to the end of its smoothing in
+// dBFS, the largest jump of the two sounds on their own, and at how many of
+// the 24 places the step was beyond it.
+//
+// Measured at 48 kHz. With no smoothing, the largest jump of any switch was
+// -4.5 dBFS (Ambient Echo to High-Gain Lead; at the switch's own sample
+// alone, -8.2 dBFS from Ambient Echo to Clean), 14 dB beyond the sounds' own
+// largest, and 22 of the 30 pairs went beyond their own at up to 18 of the
+// 24 places. With the smoothing (SwitchRamp): -18.1 dBFS at the most, and
+// 4 pairs beyond their own, at one or two places, by 0.7 dB at the most.
 
 #include "AudioMidiHandler.h"
 #include "ControlTable.h"
 #include "FactoryPresets.h"
 #include "GuitarSignal.h"
+#include "SwitchRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -29,6 +38,7 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int switchPlaces = 24;
+    const auto rampSamples = static_cast<std::size_t> (rate * velthorn::engine::SwitchRamp::rampSeconds);
 
     struct Sound
     {
@@ -133,9 +143,14 @@ int main()
 
             for (const int place : places)
             {
-                const auto output = render (input, all, from, to, place, static_cast<std::size_t> (place) + 1);
-                const auto step = std::abs (static_cast<double> (output[static_cast<std::size_t> (place)])
-                                            - output[static_cast<std::size_t> (place) - 1]);
+                // The jumps from the switch to the end of its smoothing.
+                const auto at = static_cast<std::size_t> (place);
+                const auto output = render (input, all, from, to, place, at + rampSamples + 1);
+                double step = 0.0;
+
+                for (auto n = at; n <= at + rampSamples; ++n)
+                    step = std::max (step, std::abs (static_cast<double> (output[n]) - output[n - 1]));
+
                 largest = std::max (largest, step);
                 beyond += step > own ? 1 : 0;
             }

@@ -200,9 +200,14 @@ namespace velthorn::engine
             return;
 
         const auto& words = programs->words[static_cast<std::size_t> (entry)];
+        bool changed = false;
 
         for (std::size_t i = 0; i < controls::numControls; ++i)
-            values[i].store (words[i], relaxed);
+            changed = values[i].exchange (words[i], relaxed) != words[i] || changed;
+
+        // The same sound again leaves the output as it was.
+        if (changed)
+            switchRamp.switchBeforeNextSample();
 
         const auto done = switchesDone.load (relaxed);
         switchesDone.store ((((done >> 32) + 1) << 32) | static_cast<uint32_t> (entry), relaxed);
@@ -306,6 +311,7 @@ namespace velthorn::engine
         }
 
         runningOversampling.store (factor, relaxed);
+        switchRamp.prepare (newSampleRate);
     }
 
     void AudioMidiHandler::release()
@@ -481,6 +487,9 @@ namespace velthorn::engine
             activeOversampledChain->process (mono, sampleSettings.data(), numSamples);
         else
             effectChain->processBlock (mono, sampleSettings.data(), numSamples);
+
+        // After a Program Change, the step into the new sound is smoothed.
+        switchRamp.process (mono, numSamples);
 
         for (int j = 0; j < numSamples; ++j)
         {

@@ -6,6 +6,7 @@
 #include "ControlTable.h"
 #include "EffectState.h"
 #include "Resampling.h"
+#include "SwitchRamp.h"
 
 #include <array>
 #include <atomic>
@@ -113,7 +114,9 @@ namespace velthorn::engine
         // the engine), never on the audio thread.
         //
         // A switch sets the controls only, at its sample: the delay's echoes and
-        // the filters carry on into the new sound, and the oversampling factor
+        // the filters carry on into the new sound; the step the output makes
+        // there is smoothed over the next 10 ms (see SwitchRamp), unless no
+        // control changed. The oversampling factor
         // (a preset's quality) stays as it is, since a new factor would restart
         // the chain; whoever starts a run with a preset sets it first.
         void setPrograms (const std::vector<ProgramValues>& programs);
@@ -267,6 +270,9 @@ namespace velthorn::engine
         // together: the count in the high half, the entry in the low one.
         // Written by the audio thread only.
         std::atomic<uint64_t> switchesDone { 0xffffffffu };
+        // Smooths the output's step at a Program Change. Audio thread only,
+        // prepared with the run.
+        SwitchRamp switchRamp;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiHandler)
     };

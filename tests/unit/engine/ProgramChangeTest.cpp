@@ -4,14 +4,18 @@
 // 128. Without a list, or at a number with no preset, nothing happens.
 
 #include "EngineHarness.h"
+#include "SwitchRamp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
 using velthorn::engine::AudioMidiHandler;
+using velthorn::engine::SwitchRamp;
 
 namespace
 {
@@ -63,6 +67,19 @@ namespace
         return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
     }
 
+    // Whether a and b hold the same bits but for the samples a switch at
+    // `switchAt` smooths (see SwitchRamp), where the output leaves the new
+    // sound's plain output on purpose.
+    bool bitIdenticalButForTheSwitch (const std::vector<float>& a, const std::vector<float>& b, int switchAt, double rate)
+    {
+        const auto from = std::min (a.size(), static_cast<std::size_t> (switchAt + SwitchRamp::samplesSmoothed (rate)));
+        const auto before = static_cast<std::size_t> (switchAt);
+
+        return a.size() == b.size() && before < from
+               && std::memcmp (a.data(), b.data(), before * sizeof (float)) == 0
+               && std::memcmp (a.data() + from, b.data() + from, (a.size() - from) * sizeof (float)) == 0;
+    }
+
     // The engine over `input` in one block with `midi`, mono out.
     std::vector<float> runBlock (AudioMidiHandler& engine, const std::vector<float>& input, const juce::MidiBuffer& midi)
     {
@@ -102,7 +119,7 @@ TEST (ProgramChange, SwitchesEveryControlAtItsExactSample)
     const auto rest = runBlock (reference.engine, second, {});
     expected.insert (expected.end(), rest.begin(), rest.end());
 
-    ASSERT_TRUE (bitIdentical (output, expected));
+    ASSERT_TRUE (bitIdenticalButForTheSwitch (output, expected, switchAt, 48000.0));
 
     // And it did change the sound there: A alone goes on differently.
     EngineHarness aAlone (48000.0, 256);
@@ -110,6 +127,68 @@ TEST (ProgramChange, SwitchesEveryControlAtItsExactSample)
     const auto onlyA = runBlock (aAlone.engine, input, {});
     EXPECT_TRUE (std::equal (onlyA.begin(), onlyA.begin() + switchAt, output.begin()));
     EXPECT_NE (onlyA[switchAt], output[switchAt]);
+    EXPECT_NE (onlyA.back(), output.back());
+}
+
+// The step a switch leaves in the output is smoothed: a loud sound switched
+// to a quiet one mid-waveform jumps no further than the loud sound itself
+// does from one sample to the next, where unsmoothed it jumps to the quiet
+// one's level at once. Selecting the sound already playing changes nothing.
+TEST (ProgramChange, TheStepIntoTheNewSoundIsSmoothedAndTheSameSoundAgainChangesNothing)
+{
+    // A low tone, whose samples move little from one to the next.
+    std::vector<float> input (4800);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = 0.25f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 110.0 * static_cast<double> (n) / 48000.0));
+
+    auto loud = presetA;
+    auto quiet = presetA;
+    quiet[at ("mast")] = 0.2f;   // -40 dB
+
+    const auto largestJump = [] (const std::vector<float>& samples, std::size_t from, std::size_t to)
+    {
+        float largest = 0.0f;
+        for (auto n = std::max<std::size_t> (from, 1); n < to; ++n)
+            largest = std::max (largest, std::abs (samples[n] - samples[n - 1]));
+        return largest;
+    };
+
+    EngineHarness loudAlone (48000.0, 512);
+    setAll (loudAlone.engine, loud);
+    const auto onlyLoud = runBlock (loudAlone.engine, input, {});
+    const auto ownJump = largestJump (onlyLoud, 0, onlyLoud.size());
+    ASSERT_GT (ownJump, 0.0f);
+
+    // At a crest of the loud sound, where its output moves least and the
+    // unsmoothed step is the whole of its level.
+    int switchAt = 1000;
+    for (int n = 1000; n < 1500; ++n)
+        if (std::abs (onlyLoud[static_cast<std::size_t> (n)]) > std::abs (onlyLoud[static_cast<std::size_t> (switchAt)]))
+            switchAt = n;
+
+    EngineHarness switched (48000.0, 512);
+    setAll (switched.engine, loud);
+    switched.engine.setPrograms ({ loud, quiet });
+    const auto output = runBlock (switched.engine, input, programChangeAt (switchAt, 1));
+
+    EngineHarness unsmoothed (48000.0, 512);
+    setAll (unsmoothed.engine, loud);
+    const std::vector<float> first (input.begin(), input.begin() + switchAt), second (input.begin() + switchAt, input.end());
+    auto plain = runBlock (unsmoothed.engine, first, {});
+    setAll (unsmoothed.engine, quiet);
+    const auto rest = runBlock (unsmoothed.engine, second, {});
+    plain.insert (plain.end(), rest.begin(), rest.end());
+
+    const auto end = static_cast<std::size_t> (switchAt + SwitchRamp::samplesSmoothed (48000.0));
+    EXPECT_GT (std::abs (plain[switchAt] - plain[switchAt - 1]), 5.0f * ownJump) << "the case shows no step to smooth";
+    EXPECT_LE (largestJump (output, switchAt, end + 1), ownJump);
+    EXPECT_TRUE (bitIdenticalButForTheSwitch (output, plain, switchAt, 48000.0));
+
+    // The same sound again: no step, so nothing is smoothed.
+    EngineHarness again (48000.0, 512);
+    setAll (again.engine, loud);
+    again.engine.setPrograms ({ loud, quiet });
+    EXPECT_TRUE (bitIdentical (runBlock (again.engine, input, programChangeAt (switchAt, 0)), onlyLoud));
 }
 
 TEST (ProgramChange, TheDelaysEchoesCarryOnIntoTheNewSound)
@@ -254,7 +333,7 @@ TEST (ProgramChange, OneFromOutsideABlockActsFromTheNextBlocksStart)
 
     EngineHarness reference (48000.0, 512);
     setAll (reference.engine, presetB);
-    EXPECT_TRUE (bitIdentical (output, runBlock (reference.engine, input, {})));
+    EXPECT_TRUE (bitIdenticalButForTheSwitch (output, runBlock (reference.engine, input, {}), 0, 48000.0));
 }
 
 TEST (ProgramChange, NonFiniteAndOutOfRangeValuesInAListAreStoredAsSetParameterWould)

@@ -6,6 +6,7 @@
 #include "PluginTestSupport.h"
 #include "PresetFile.h"
 #include "PresetLibrary.h"
+#include "SwitchRamp.h"
 #include "VelthornEditor.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+using velthorn::engine::SwitchRamp;
 using velthorn::plugin::PluginParameterTable;
 using velthorn::plugin::PluginState;
 using velthorn::plugin::VelthornEditor;
@@ -297,9 +299,9 @@ namespace
 }
 
 // A Program Change in a block switches at its sample: before it the output
-// is the old sound's alone, bit for bit, and from it on the same as the
-// host choosing the preset between two blocks right there (the echoes and
-// filters carry on). The parameters then hold the preset, and the current
+// is the old sound's alone, bit for bit, and once the switch's step has been
+// smoothed (see SwitchRamp) the same as the host choosing the preset between
+// two blocks right there (the echoes and filters carry on). The parameters then hold the preset, and the current
 // program follows a factory one. A number with no preset changes nothing.
 TEST_F (PluginProgramTest, AMidiProgramChangeSwitchesAtItsSample)
 {
@@ -347,7 +349,10 @@ TEST_F (PluginProgramTest, AMidiProgramChangeSwitchesAtItsSample)
             EXPECT_TRUE (bitIdentical (std::vector<float> (old[channel].begin(), old[channel].begin() + at),
                                        std::vector<float> (got[channel].begin(), got[channel].begin() + at)))
                 << c.name << ": the old sound before the switch";
-            EXPECT_TRUE (bitIdentical (expected[channel], got[channel])) << c.name;
+            const auto smoothedUntil = at + SwitchRamp::samplesSmoothed (rate);
+            EXPECT_TRUE (bitIdentical (std::vector<float> (expected[channel].begin() + smoothedUntil, expected[channel].end()),
+                                       std::vector<float> (got[channel].begin() + smoothedUntil, got[channel].end())))
+                << c.name;
         }
 
         const auto held = c.entry >= 0 ? entryControls (c.entry) : Preset::defaultControls();
