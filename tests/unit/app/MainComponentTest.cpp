@@ -4,11 +4,15 @@
 #include "PresetFile.h"
 #include "SettingsStore.h"
 #include "VelthornAssets.h"
+#include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <functional>
 
 using velthorn::engine::AudioMidiHandler;
@@ -255,6 +259,70 @@ TEST_F (MainComponentTest, SaveAsWritesTheSoundToAFileThatReopens)
     MainComponent restarted (1, "round trip");
     EXPECT_EQ (controlsOf (*restarted.audioMidiHandler), sound);
     EXPECT_EQ (restarted.presetTitle(), "Velthorn - Round Trip");
+}
+
+// A preset the app saves is the same sound in the renderer, to the bit: the
+// real velthorn-render, started with --preset on the saved file, against
+// the engine run here with the app's values.
+TEST_F (MainComponentTest, APresetSavedHereIsTheSameSoundInTheRenderer)
+{
+    control<FilmstripSlider> ("ampDrvSlider").setValue (0.37, juce::sendNotificationSync);
+    control<FilmstripSlider> ("distGainSlider").setValue (0.62, juce::sendNotificationSync);
+    control<ImageToggleButton> ("distButton").setToggleState (true, juce::sendNotificationSync);
+    const auto sound = controlsOf (engine());
+    ASSERT_EQ (sound[static_cast<std::size_t> (velthorn::controls::positionOfId ("distOn"))], 1.0f) << "the distortion switch did not reach the engine";
+
+    const auto file = MainComponent::userPresetFolder().getChildFile ("To Render.json");
+    ASSERT_EQ (panel.presetMenu.saveAs (file), "");
+
+    // Half a second of a plucked-like tone, as a float WAV.
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> input (1, 24000);
+    for (int n = 0; n < input.getNumSamples(); ++n)
+        input.setSample (0, n, 0.3f * static_cast<float> (std::sin (0.0287 * n) * std::exp (-n / 9000.0)));
+
+    const auto folder = juce::File::createTempFile ("render");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto inputFile = folder.getChildFile ("in.wav");
+    const auto outputFile = folder.getChildFile ("out.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (inputFile), rate, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples()));
+    }
+
+    juce::ChildProcess renderer;
+    ASSERT_TRUE (renderer.start (juce::StringArray { juce::String (testsupport::rendererBinary().string()), inputFile.getFullPathName(),
+                                                     outputFile.getFullPathName(), "--preset", file.getFullPathName(), "--quiet" }));
+    const auto said = renderer.readAllProcessOutput();
+    ASSERT_EQ (renderer.getExitCode(), 0u) << said;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (outputFile), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->lengthInSamples, input.getNumSamples());
+    juce::AudioBuffer<float> rendered (1, input.getNumSamples());
+    ASSERT_TRUE (reader->read (&rendered, 0, rendered.getNumSamples(), 0, true, false));
+
+    AudioMidiHandler expected;
+    for (std::size_t i = 0; i < velthorn::controls::numControls; ++i)
+        expected.setParameter (velthorn::controls::table[i].engineIndex, sound[i]);
+    expected.prepare (rate, 512);
+    std::vector<float> output (static_cast<std::size_t> (input.getNumSamples()));
+    for (int start = 0; start < input.getNumSamples(); start += 512)
+    {
+        const float* in[] { input.getReadPointer (0, start) };
+        float* out[] { output.data() + start };
+        expected.process (in, 1, out, 1, std::min (512, input.getNumSamples() - start));
+    }
+
+    int differing = 0;
+    for (int n = 0; n < input.getNumSamples(); ++n)
+        differing += std::memcmp (&output[static_cast<std::size_t> (n)], rendered.getReadPointer (0, n), sizeof (float)) != 0 ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "samples of the renderer's output that differ from the app's sound";
+
+    folder.deleteRecursively();
 }
 
 TEST_F (MainComponentTest, StartsWithANamedPresetOrFileAndItsQualityUnlessOneWasAskedFor)
