@@ -182,14 +182,14 @@ namespace velthorn::plugin
         return factor;
     }
 
-    std::optional<int> PluginState::readProgram (const void* data, int sizeInBytes, int numPrograms)
+    std::optional<int> PluginState::readProgram (const void* data, int sizeInBytes, int numPrograms, int noProgram)
     {
         const auto xml = parseState (data, sizeInBytes);
 
         if (xml == nullptr)
             return std::nullopt;
 
-        int program = 0;
+        int program = noProgram;
 
         for (const auto* child : xml->getChildWithTagNameIterator (parameterTag.toString()))
         {
@@ -199,7 +199,7 @@ namespace velthorn::plugin
             // Compared as a double, so that 2.5, NaN or 1e30 is no program.
             const auto stored = parseNumber (child->getStringAttribute (valueAttribute).trim());
             const bool whole = stored >= 0.0 && stored < static_cast<double> (numPrograms) && stored == std::floor (stored);
-            program = whole ? static_cast<int> (stored) : 0;
+            program = whole ? static_cast<int> (stored) : noProgram;
         }
 
         return program;

@@ -51,10 +51,10 @@ namespace velthorn::plugin
         // for read).
         static std::optional<int> readOversampling (const void* data, int sizeInBytes);
 
-        // Any thread. The program a stored state holds: 0 when it has none
-        // (a project from before the programs existed) or one that is not a
-        // whole number from 0 to numPrograms - 1; nothing when the data is
-        // not a Velthorn state (as for read).
-        static std::optional<int> readProgram (const void* data, int sizeInBytes, int numPrograms);
+        // Any thread. The program a stored state holds: `noProgram` when it
+        // has none (a project from before the programs existed) or one that
+        // is not a whole number from 0 to numPrograms - 1; nothing when the
+        // data is not a Velthorn state (as for read).
+        static std::optional<int> readProgram (const void* data, int sizeInBytes, int numPrograms, int noProgram);
     };
 }

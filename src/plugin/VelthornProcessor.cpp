@@ -50,7 +50,8 @@ namespace velthorn::plugin
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           parameters (*this, engine, wrapperType != wrapperType_LV2),
-          factoryPresets (presets::FactoryPresets::all())
+          factoryPresets (presets::FactoryPresets::all()),
+          currentProgram (static_cast<int> (factoryPresets.size()))
     {
         bypassEngine.setParameter (Table::entries()[static_cast<size_t> (Table::masterSwitchPosition)].engineIndex, 0.0f);
 
@@ -236,11 +237,19 @@ namespace velthorn::plugin
 
     int VelthornProcessor::getNumPrograms()
     {
+        return static_cast<int> (factoryPresets.size()) + 1;
+    }
+
+    int VelthornProcessor::defaultProgram() const noexcept
+    {
         return static_cast<int> (factoryPresets.size());
     }
 
     const juce::String VelthornProcessor::getProgramName (int index)
     {
+        if (index == defaultProgram())
+            return "Default";
+
         if (index < 0 || static_cast<size_t> (index) >= factoryPresets.size())
             return {};
 
@@ -249,10 +258,11 @@ namespace velthorn::plugin
 
     void VelthornProcessor::setCurrentProgram (int index)
     {
-        if (index < 0 || static_cast<size_t> (index) >= factoryPresets.size())
+        if (index < 0 || index > defaultProgram())
             return;
 
-        const auto& controls = factoryPresets[static_cast<size_t> (index)].controls;
+        const auto& controls = index == defaultProgram() ? defaultControls
+                                                         : factoryPresets[static_cast<size_t> (index)].controls;
 
         for (int i = 0; i < Table::numParameters; ++i)
         {
@@ -360,7 +370,7 @@ namespace velthorn::plugin
         {
             values = PluginState::read (data, sizeInBytes, defaults);
             factor = PluginState::readOversampling (data, sizeInBytes);
-            program = PluginState::readProgram (data, sizeInBytes, getNumPrograms());
+            program = PluginState::readProgram (data, sizeInBytes, getNumPrograms(), defaultProgram());
         }
         catch (...)
         {

@@ -38,7 +38,10 @@ namespace velthorn::plugin
     //   - the editor writes the engine and the parameter together.
     //
     // The programs a host lists are the five factory presets, in their fixed
-    // order (Clean, Crunch, High-Gain Lead, Wah Funk, Ambient Echo). Choosing
+    // order (Clean, Crunch, High-Gain Lead, Wah Funk, Ambient Echo), numbered
+    // as a Program Change selects them, then "Default", the sound a fresh
+    // instance starts with, which is its program until another is chosen (so
+    // that a host asked for Clean first has a change to pass on). Choosing
     // one sets every control, engine and parameter together; the quality
     // stays, since a new factor would restart the chain. A MIDI Program Change
     // in a block's MIDI switches at its sample to an entry of the app's list:
@@ -88,10 +91,11 @@ namespace velthorn::plugin
         // Any thread: the longest echo loop; further echoes decay by the amount.
         double getTailLengthSeconds() const override { return 1.0; }
 
-        // Any thread: the factory presets.
+        // Any thread: the factory presets, then "Default".
         int getNumPrograms() override;
         // Any thread: the program last chosen by the host or by a MIDI Program
-        // Change of a factory preset (or read from a state); 0 at the start.
+        // Change of a factory preset (or read from a state); "Default" at the
+        // start.
         int getCurrentProgram() override { return currentProgram.load (std::memory_order_relaxed); }
         // Any thread, the audio thread included (the VST3 wrapper may call it
         // there): allocates nothing and takes no lock. Sets every control to
@@ -144,6 +148,8 @@ namespace velthorn::plugin
         // Audio thread: after MIDI, makes a Program Change of a factory preset
         // the current program.
         void followProgramSwitches() noexcept;
+        // Any thread: the number of the "Default" program, after the factory presets.
+        int defaultProgram() const noexcept;
         // Audio thread: runs an engine over the buffer with the block's MIDI.
         void runEngine (engine::AudioMidiHandler& target, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
 
@@ -178,7 +184,8 @@ namespace velthorn::plugin
         // The host's programs, read before any audio runs (it is static data
         // read once, so the audio thread only ever reads it).
         const std::vector<presets::Preset>& factoryPresets;
-        std::atomic<int> currentProgram { 0 };
+        const presets::Preset::Controls defaultControls = presets::Preset::defaultControls();
+        std::atomic<int> currentProgram;
         // Set by whoever changes the program, cleared by the message thread.
         std::atomic<bool> programNeedsTelling { false };
         // Audio thread only: the engine's count of Program Changes last seen.

@@ -133,14 +133,22 @@ namespace
     {
     };
 
-    // The host lists the five presets by name (the VST3 in their order; an
-    // LV2 host lists a bundle's presets in an order of its own).
+    // The host lists the five presets by name, then "Default" (the VST3 in
+    // that order; an LV2 host lists a bundle's presets in an order of its
+    // own). A fresh VST3 instance names "Default" as its program.
     TEST_P (HarnessProgramTest, TheHostListsTheFactoryPresets)
     {
         harness::HostedPlugin plugin (GetParam(), rate, largestBlock);
         auto& instance = plugin.instance();
 
-        ASSERT_EQ (instance.getNumPrograms(), 5);
+        ASSERT_EQ (instance.getNumPrograms(), 6);
+        EXPECT_GE (programNamed (instance, "Default"), 0);
+
+        if (GetParam() == Format::vst3)
+        {
+            EXPECT_EQ (programNamed (instance, "Default"), 5);
+            EXPECT_EQ (instance.getCurrentProgram(), 5);
+        }
 
         for (size_t i = 0; i < factoryPresets().size(); ++i)
         {
@@ -174,10 +182,9 @@ namespace
             const int program = programNamed (plugin.instance(), preset.name);
             ASSERT_GE (program, 0);
 
-            // Another one first: a fresh instance counts program 0 as chosen,
-            // and the framework's VST3 wrapper passes on a change of program
-            // only, so a host asking for program 0 at once would change nothing.
-            plugin.instance().setCurrentProgram ((program + 1) % plugin.instance().getNumPrograms());
+            // Chosen first thing, as a host does when the user picks it: a
+            // fresh instance's program is "Default", so every preset, Clean
+            // too, is a change the framework's VST3 wrapper passes on.
             plugin.instance().setCurrentProgram (program);
             const auto output = harness::play (plugin, played, [] (int) { return 256; });
 

@@ -37,6 +37,8 @@ namespace
 
     constexpr double rate = 48000.0;
     constexpr int numFactoryPresets = 5;
+    // "Default", the sound a fresh instance starts with, after them.
+    constexpr int defaultProgram = numFactoryPresets;
 
     // A user preset, sorted after the factory presets as entry 5.
     Preset userPreset()
@@ -142,24 +144,34 @@ namespace
     };
 }
 
-TEST_F (PluginProgramTest, TheProgramsAreTheFactoryPresetsInOrder)
+TEST_F (PluginProgramTest, TheProgramsAreTheFactoryPresetsInOrderThenTheDefaultSound)
 {
-    const char* const names[] { "Clean", "Crunch", "High-Gain Lead", "Wah Funk", "Ambient Echo" };
+    const char* const names[] { "Clean", "Crunch", "High-Gain Lead", "Wah Funk", "Ambient Echo", "Default" };
 
     for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
     {
         auto processor = makeProcessor (2, 2, rate, 256, wrapper);
         ASSERT_NE (processor, nullptr);
 
-        ASSERT_EQ (processor->getNumPrograms(), numFactoryPresets) << wrapperName (wrapper);
-        for (int i = 0; i < numFactoryPresets; ++i)
+        ASSERT_EQ (processor->getNumPrograms(), numFactoryPresets + 1) << wrapperName (wrapper);
+        for (int i = 0; i <= defaultProgram; ++i)
             EXPECT_EQ (processor->getProgramName (i), names[i]) << wrapperName (wrapper);
 
         // The user's presets are for MIDI only, and nothing lies beyond.
-        for (const int outside : { -1, numFactoryPresets, 128 })
+        for (const int outside : { -1, defaultProgram + 1, 128 })
             EXPECT_EQ (processor->getProgramName (outside), "") << outside;
 
-        EXPECT_EQ (processor->getCurrentProgram(), 0);
+        // A fresh instance plays the default sound, and says so: a host's
+        // first choice of Clean is a change it passes on.
+        EXPECT_EQ (processor->getCurrentProgram(), defaultProgram);
+        EXPECT_EQ (parameterValues (*processor), Preset::defaultControls());
+
+        processor->setCurrentProgram (0);
+        EXPECT_EQ (parameterValues (*processor), FactoryPresets::all()[0].controls);
+        processor->setCurrentProgram (defaultProgram);
+        EXPECT_EQ (processor->getCurrentProgram(), defaultProgram);
+        EXPECT_EQ (parameterValues (*processor), Preset::defaultControls());
+        EXPECT_EQ (engineValues (*processor), Preset::defaultControls());
 
         processor->changeProgramName (1, "Renamed");
         EXPECT_EQ (processor->getProgramName (1), "Crunch");
@@ -219,7 +231,7 @@ TEST_F (PluginProgramTest, AProgramOutOfRangeChangesNothing)
     const auto parameters = parameterValues (*processor);
     const auto engine = engineValues (*processor);
 
-    for (const int outside : { -1, numFactoryPresets, 1000 })
+    for (const int outside : { -1, defaultProgram + 1, 1000 })
     {
         processor->setCurrentProgram (outside);
         EXPECT_EQ (processor->getCurrentProgram(), 3) << outside;
@@ -358,7 +370,7 @@ TEST_F (PluginProgramTest, AMidiProgramChangeSwitchesAtItsSample)
         const auto held = c.entry >= 0 ? entryControls (c.entry) : Preset::defaultControls();
         EXPECT_EQ (parameterValues (*processor), held) << c.name;
         EXPECT_EQ (engineValues (*processor), held) << c.name;
-        EXPECT_EQ (processor->getCurrentProgram(), c.entry >= 0 && c.entry < numFactoryPresets ? c.entry : 0) << c.name;
+        EXPECT_EQ (processor->getCurrentProgram(), c.entry >= 0 && c.entry < numFactoryPresets ? c.entry : defaultProgram) << c.name;
 
         if (c.entry < 0)
             EXPECT_TRUE (bitIdentical (old[0], got[0])) << c.name << ": nothing changed";
@@ -425,7 +437,7 @@ TEST_F (PluginProgramTest, AStateAfterAProgramChangeReopensAsThatSound)
     const StateCase cases[] {
         { "ChosenByTheHost", [] (VelthornProcessor& p) { p.setCurrentProgram (4); }, FactoryPresets::all()[4].controls, 4 },
         { "ByMidi", midiProgram (3), FactoryPresets::all()[3].controls, 3 },
-        { "UserPresetByMidi", midiProgram (5), userPreset().controls, 0 },
+        { "UserPresetByMidi", midiProgram (5), userPreset().controls, defaultProgram },
         { "MovedAfterwards",
           [] (VelthornProcessor& p)
           {
@@ -459,8 +471,9 @@ TEST_F (PluginProgramTest, AStateAfterAProgramChangeReopensAsThatSound)
 }
 
 // The program is one more parameter element: a state without one (from
-// before the programs) or with one that is no program names program 0.
-TEST (PluginStateProgram, AStateWithoutAUsableProgramNamesProgram0)
+// before the programs) or with one that is no program names the one the
+// caller gives for none.
+TEST (PluginStateProgram, AStateWithoutAUsableProgramNamesTheNoProgramGiven)
 {
     struct Case
     {
@@ -470,14 +483,14 @@ TEST (PluginStateProgram, AStateWithoutAUsableProgramNamesProgram0)
     };
 
     const Case cases[] {
-        { "none: an older project", "", 0 },
+        { "none: an older project", "", 9 },
         { "3", "<parameter id=\"program\" value=\"3\"/>", 3 },
         { "4.0", "<parameter id=\"program\" value=\"4.0\"/>", 4 },
-        { "2.5", "<parameter id=\"program\" value=\"2.5\"/>", 0 },
-        { "5: beyond the list", "<parameter id=\"program\" value=\"5\"/>", 0 },
-        { "-1", "<parameter id=\"program\" value=\"-1\"/>", 0 },
-        { "nan", "<parameter id=\"program\" value=\"nan\"/>", 0 },
-        { "crunch", "<parameter id=\"program\" value=\"crunch\"/>", 0 },
+        { "2.5", "<parameter id=\"program\" value=\"2.5\"/>", 9 },
+        { "6: beyond the list", "<parameter id=\"program\" value=\"6\"/>", 9 },
+        { "-1", "<parameter id=\"program\" value=\"-1\"/>", 9 },
+        { "nan", "<parameter id=\"program\" value=\"nan\"/>", 9 },
+        { "crunch", "<parameter id=\"program\" value=\"crunch\"/>", 9 },
     };
 
     for (const auto& c : cases)
@@ -488,13 +501,13 @@ TEST (PluginStateProgram, AStateWithoutAUsableProgramNamesProgram0)
         juce::MemoryBlock state;
         juce::AudioProcessor::copyXmlToBinary (*xml, state);
 
-        EXPECT_EQ (PluginState::readProgram (state.getData(), static_cast<int> (state.getSize()), numFactoryPresets), c.expected)
+        EXPECT_EQ (PluginState::readProgram (state.getData(), static_cast<int> (state.getSize()), numFactoryPresets + 1, 9), c.expected)
             << c.name;
     }
 
     const auto written = PluginState::write ({}, 1, 2);
-    EXPECT_EQ (PluginState::readProgram (written.getData(), static_cast<int> (written.getSize()), numFactoryPresets), 2);
-    EXPECT_EQ (PluginState::readProgram ("not a state", 11, numFactoryPresets), std::nullopt);
+    EXPECT_EQ (PluginState::readProgram (written.getData(), static_cast<int> (written.getSize()), numFactoryPresets + 1, 9), 2);
+    EXPECT_EQ (PluginState::readProgram ("not a state", 11, numFactoryPresets + 1, 9), std::nullopt);
 }
 
 // The editor's Presets menu reads the folder afresh each time it opens; the

@@ -50,7 +50,7 @@ fi
 # (which is not the programs' order; the hosts' tests check that).
 presets=$(awk '/^[[:space:]]*Presets:/ { on = 1; next } on && /^[[:space:]]*$/ { exit } on { sub (/^[[:space:]]+/, ""); print }' <<<"$info" \
           | sort | tr '\n' '|')
-expectedPresets=$(printf '%s\n' "Clean" "Crunch" "High-Gain Lead" "Wah Funk" "Ambient Echo" | sort | tr '\n' '|')
+expectedPresets=$(printf '%s\n' "Clean" "Crunch" "High-Gain Lead" "Wah Funk" "Ambient Echo" "Default" | sort | tr '\n' '|')
 if [ "$presets" != "$expectedPresets" ]; then
     echo "presets: $presets"
     echo "expected: $expectedPresets"
