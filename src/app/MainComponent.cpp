@@ -114,9 +114,6 @@ namespace velthorn::app
             }
         }
 
-        // The title follows the preset in use, and what MIDI does to it.
-        startTimer (50);
-
         // A missing, empty or malformed saved state reads as nothing, and the
         // device manager then opens its default devices.
         std::unique_ptr<juce::XmlElement> savedState (userSettings().getXmlValue (deviceStateKey));
@@ -136,7 +133,6 @@ namespace velthorn::app
 
     MainComponent::~MainComponent()
     {
-        stopTimer();
 
         // The engine leaves both callback lists before it is deleted; removing it
         // as audio callback releases it. The panel, which reads the engine, goes
@@ -234,7 +230,7 @@ namespace velthorn::app
         else
             audioMidiHandler->setPrograms ({});
 
-        timerCallback();
+        engineValuesShown();
     }
 
     void MainComponent::setProgramChangeSelectsPreset (bool shouldSelect)
@@ -260,7 +256,7 @@ namespace velthorn::app
         return presetLibrary.title (currentControls());
     }
 
-    void MainComponent::timerCallback()
+    void MainComponent::engineValuesShown()
     {
         // A Program Change the engine has carried out since: its preset is the
         // one in use now.

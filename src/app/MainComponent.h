@@ -20,8 +20,7 @@ namespace velthorn::app
     // to the engine. Message thread only.
     class MainComponent final : public juce::Component,
                                 public ui::PanelHost,
-                                public ui::PresetMenu::Host,
-                                private juce::Timer
+                                public ui::PresetMenu::Host
     {
     public:
         // oversampling: the factor the engine runs its chain at (1, 2, 4 or 8),
@@ -44,6 +43,9 @@ namespace velthorn::app
         void fileMenuItemChosen (int itemId) override;
         void fillPresetsMenu (juce::PopupMenu& menu) override;
         void presetsMenuItemChosen (int itemId) override;
+        // On the panel's 50 ms tick: follows the engine's Program Change
+        // switches into the preset in use, and the title into the window.
+        void engineValuesShown() override;
 
         // PresetMenu::Host: the engine's controls are the sound.
         presets::Preset::Controls currentControls() const override;
@@ -79,10 +81,6 @@ namespace velthorn::app
         ui::PresetMenu presetMenu { presetLibrary, *this };
 
     private:
-        // Every 50 ms: follows the engine's Program Change switches into the
-        // preset in use, and the title into the window.
-        void timerCallback() override;
-
         // Writes one setting now, unless the settings file could not be read.
         void saveSetting (const char* key, bool value);
 

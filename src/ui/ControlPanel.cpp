@@ -314,5 +314,7 @@ namespace velthorn::ui
 
         for (size_t i = 0; i < switches.size(); ++i)
             light (*switches[i], shown.controls.*controls::table[switchPositions[i]].onOff);
+
+        host.engineValuesShown();
     }
 }

@@ -36,7 +36,7 @@ namespace velthorn::ui
         void buttonClicked (juce::Button* button) override;
 
         // Every 50 ms, from the display ticker: engine fields into the controls,
-        // without notifications.
+        // without notifications; then the host's engineValuesShown.
         void showEngineValues();
 
         // Stops the 50 ms display updates (for hosts and tests that drive

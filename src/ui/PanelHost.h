@@ -34,5 +34,10 @@ namespace velthorn::ui
         // host's (see PresetMenu, which both hosts fill it with).
         virtual void fillPresetsMenu (juce::PopupMenu& menu) = 0;
         virtual void presetsMenuItemChosen (int itemId) = 0;
+
+        // The panel has just shown the engine's values (every 50 ms while it
+        // updates itself): whatever else follows the engine can follow it
+        // here, on the same tick, rather than wake the app on a timer of its own.
+        virtual void engineValuesShown() {}
     };
 }
