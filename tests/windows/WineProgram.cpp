@@ -97,6 +97,15 @@ namespace wintest
 
     rendertest::RunResult runWindowsRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory)
     {
-        return runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory);
+        auto result = runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory);
+
+        if (result.exitCode != 0 || result.signal != 0)
+        {
+            const auto again = runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory, { "WINEDEBUG=err+all" });
+            result.err += "\n--- run again with wine's errors shown: exit code " + std::to_string (again.exitCode) + ", signal "
+                          + std::to_string (again.signal) + "\n" + again.err;
+        }
+
+        return result;
     }
 }
