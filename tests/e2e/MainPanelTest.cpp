@@ -622,5 +622,19 @@ namespace
         RecordProperty ("sharpnessRatio", std::to_string (ratio));
 
         EXPECT_GT (ratio, 3.0) << "the panel at scale 2 is not sharper than the 1x panel enlarged; see " << shot.file();
+
+        // The controls are hit where they are drawn: a click on the middle of
+        // the delay switch, in physical pixels, turns it on.
+        physical.clickContent (scaledBy (panel::delButton, scale).centre());
+
+        const auto delayOn = artworkAtStartUp (FrameOverride { panel::delButton, switchFrame (true) }, scale);
+        const auto switchArea = scaledBy (panel::delButton, scale);
+        const auto clicked = waitForPanel (physical, "panel-at-scale-2-delay-on.png", [&] (const e2e::Screenshot& s)
+        {
+            return isWholePanel (s) && delayOn.picture().countPixelsDifferentIn (s, switchArea, colourTolerance) == 0;
+        });
+
+        EXPECT_EQ (delayOn.picture().countPixelsDifferentIn (clicked, switchArea, colourTolerance), 0)
+            << "the delay switch does not show its 2x on frame after the click; see " << clicked.file();
     }
 }

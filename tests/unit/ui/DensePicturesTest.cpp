@@ -113,7 +113,7 @@ TEST (DensePictures, DensityIsTheSmallestSetWithAtLeastTheDisplaysPixelsPerUnit)
         EXPECT_EQ (DensePictures::densityFor (c.scale), c.density) << "scale " << c.scale;
 }
 
-TEST (DensePictures, EmbeddedBytesAreDecodedOnlyWhenADensityIsAskedFor)
+TEST (DensePictures, EmbeddedBytesGiveThePictureOfTheDensityAskedFor)
 {
     DensePictures pictures;
     pictures.setEncoded (2, VelthornAssets::switchStrip_2x_png, VelthornAssets::switchStrip_2x_pngSize);
