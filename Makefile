@@ -83,7 +83,8 @@ bench-app: deps
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velthorn_app_bench
 	$(BUILD_DIR)/bench/velthorn_app_bench $(BUILD_DIR)/bench/velthorn_passthrough $(BENCH_APP_ARGS)
 
-# Redraws the seven pictures into src/assets/; the next build embeds them.
+# Redraws the seven panel pictures at 1x, 2x and 3x (and the icons) into
+# src/assets/; the next build embeds them.
 artwork: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velthorn-artwork
 

@@ -18,6 +18,9 @@ packages=(
     libasound2-plugins
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     xvfb xauth xdotool imagemagick x11-utils
+    # Serves a desktop's display scale (Gdk/WindowScalingFactor) under Xvfb,
+    # for the end-to-end test of the panel on a high-density display.
+    xsettingsd
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     python3
     clang libclang-rt-14-dev

@@ -67,6 +67,14 @@ namespace velthorn::ui
 
         aboutImage = decodePicture (pictureData, pictureSize);
 
+        // The embedded picture has its denser versions beside it; other bytes
+        // handed in (the tests' broken pictures) have none.
+        if (pictureData == VelthornAssets::aboutPicture_png)
+        {
+            denserAboutImages.setEncoded (2, VelthornAssets::aboutPicture_2x_png, VelthornAssets::aboutPicture_2x_pngSize);
+            denserAboutImages.setEncoded (3, VelthornAssets::aboutPicture_3x_png, VelthornAssets::aboutPicture_3x_pngSize);
+        }
+
         setSize (400, 400);
     }
 
@@ -86,9 +94,13 @@ namespace velthorn::ui
         // Where the picture is transparent, or missing, the white shows.
         g.fillAll (juce::Colours::white);
 
-        g.drawImage (aboutImage,
+        const auto dense = denserAboutImages.pick (g.getInternalContext().getPhysicalPixelScaleFactor(),
+                                                   aboutImage.getWidth(), aboutImage.getHeight());
+        const auto& image = dense.image.isValid() ? dense.image : aboutImage;
+
+        g.drawImage (image,
                      0, 0, 400, 400,
-                     0, 0, aboutImage.getWidth(), aboutImage.getHeight(),
+                     0, 0, image.getWidth(), image.getHeight(),
                      false);
     }
 

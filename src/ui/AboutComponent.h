@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DensePictures.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -46,6 +48,7 @@ namespace velthorn::ui
         std::unique_ptr<juce::Label> contactLabel;
         std::unique_ptr<juce::HyperlinkButton> contactLink;
         juce::Image aboutImage;
+        DensePictures denserAboutImages;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutComponent)
     };

@@ -48,15 +48,28 @@ namespace velthorn::ui
         // (the meter, twenty times a second) is a copy of pixels rather than the
         // picture blended anew, and nothing behind the panel is painted at all.
         // A picture that failed to decode leaves the panel white.
-        juce::Image composeBackground (const juce::Image& picture)
+        juce::Image composeBackground (const juce::Image& picture, int density = 1)
         {
-            juce::Image composed (juce::Image::RGB, controls::panelWidth, controls::panelHeight, false);
+            juce::Image composed (juce::Image::RGB, controls::panelWidth * density, controls::panelHeight * density, false);
             juce::Graphics g (composed);
             g.fillAll (juce::Colour (0xffffffff));
-            g.drawImage (picture, 0, 0, controls::panelWidth, controls::panelHeight,
+            g.drawImage (picture, 0, 0, composed.getWidth(), composed.getHeight(),
                          0, 0, picture.getWidth(), picture.getHeight(), false);
             return composed;
         }
+
+        // The 2x and 3x versions of an embedded picture.
+        DensePictures denser (const char* twice, int twiceSize, const char* thrice, int thriceSize)
+        {
+            DensePictures pictures;
+            pictures.setEncoded (2, twice, twiceSize);
+            pictures.setEncoded (3, thrice, thriceSize);
+            return pictures;
+        }
+
+        // The 2x and 3x versions of the embedded picture `name`.
+        #define VELTHORN_DENSER(name) denser (VelthornAssets::name##_2x_png, VelthornAssets::name##_2x_pngSize, \
+                                              VelthornAssets::name##_3x_png, VelthornAssets::name##_3x_pngSize)
     }
 
     ControlPanel::ControlPanel (const AudioMidiHandler& engineToShow, PanelHost& hostToTell)
@@ -68,6 +81,7 @@ namespace velthorn::ui
         switchImage = decode (VelthornAssets::switchStrip_png, VelthornAssets::switchStrip_pngSize);
         meterImage = decode (VelthornAssets::meterStrip_png, VelthornAssets::meterStrip_pngSize);
         backgroundImage = composeBackground (decode (VelthornAssets::backgroundPicture_png, VelthornAssets::backgroundPicture_pngSize));
+        denserBackgroundPictures = VELTHORN_DENSER (backgroundPicture);
         setOpaque (true);
 
         auto makeSlider = [this] (const char* name, const juce::Image& strip, int frames)
@@ -92,6 +106,10 @@ namespace velthorn::ui
             // The pedal's strip has one frame fewer than the knobs'.
             const int frames = control.picture == controls::Picture::wahPedal ? 30 : 31;
             knobs.push_back (makeSlider (control.componentName, stripFor (control.picture), frames));
+            knobs.back()->setDenserStrips (control.picture == controls::Picture::largeKnob ? VELTHORN_DENSER (largeKnobStrip)
+                                         : control.picture == controls::Picture::wahPedal  ? VELTHORN_DENSER (wahPedalStrip)
+                                         : control.picture == controls::Picture::footSwitch ? VELTHORN_DENSER (switchStrip)
+                                                                                            : VELTHORN_DENSER (smallKnobStrip));
         }
 
         // The meter is display only: it goes up to 1.33 so a hot signal shows its
@@ -106,6 +124,7 @@ namespace velthorn::ui
         outputLevelSlider->setSliderStyle (juce::Slider::RotaryHorizontalDrag);
         outputLevelSlider->setMouseDragSensitivity (10000000);
         outputLevelSlider->setStripImage (meterImage, false, 31);
+        outputLevelSlider->setDenserStrips (VELTHORN_DENSER (meterStrip));
         outputLevelSlider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
         outputLevelSlider->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0x7f000000));
 
@@ -115,6 +134,7 @@ namespace velthorn::ui
             addAndMakeVisible (*button);
             button->setButtonText ({});   // a framework button would show its name
             button->setStripImage (switchImage, false);
+            button->setDenserStrips (VELTHORN_DENSER (switchStrip));
             button->addListener (this);
             return button;
         };
@@ -154,6 +174,8 @@ namespace velthorn::ui
         displayTicker.start (50);
     }
 
+    #undef VELTHORN_DENSER
+
     ControlPanel::~ControlPanel()
     {
         displayTicker.stop();
@@ -172,10 +194,31 @@ namespace velthorn::ui
         switchImage = {};
         backgroundImage = {};
         meterImage = {};
+        denserBackgrounds = {};
     }
 
     void ControlPanel::paint (juce::Graphics& g)
     {
+        const auto density = DensePictures::densityFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+        if (density > 1 && denserBackgrounds[(size_t) density].isNull())
+        {
+            const auto dense = denserBackgroundPictures.pick ((float) density, controls::panelWidth, controls::panelHeight);
+
+            if (dense.density == density)
+                denserBackgrounds[(size_t) density] = composeBackground (dense.image, density);
+        }
+
+        // One pixel of the composed picture to one pixel of the display: a copy,
+        // no resampling.
+        if (density > 1 && denserBackgrounds[(size_t) density].isValid())
+        {
+            const auto& composed = denserBackgrounds[(size_t) density];
+            g.drawImage (composed, 0, 0, controls::panelWidth, controls::panelHeight,
+                         0, 0, composed.getWidth(), composed.getHeight(), false);
+            return;
+        }
+
         g.drawImageAt (backgroundImage, 0, 0);
     }
 

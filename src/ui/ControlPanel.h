@@ -8,6 +8,7 @@
 #include "MessageLoopTicker.h"
 #include "PanelHost.h"
 
+#include <array>
 #include <vector>
 
 namespace velthorn::ui
@@ -62,6 +63,11 @@ namespace velthorn::ui
         juce::Image switchImage;
         juce::Image backgroundImage;   // the picture over white, composed once, opaque
         juce::Image meterImage;
+
+        // The background composed the same way at 2x and 3x, when a paint
+        // at that density first needs it.
+        std::array<juce::Image, 4> denserBackgrounds;
+        DensePictures denserBackgroundPictures;
 
         // Creation order, which is also the stacking order: the knobs in their
         // panel order, the meter, the switches in theirs. Each knob and switch

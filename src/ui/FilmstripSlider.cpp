@@ -45,6 +45,12 @@ namespace velthorn::ui
         repaint();
     }
 
+    void FilmstripSlider::setDenserStrips (const DensePictures& pictures)
+    {
+        denserStrips = pictures;
+        repaint();
+    }
+
     void FilmstripSlider::paint (juce::Graphics& g)
     {
         if (stripImage.isNull())
@@ -71,18 +77,25 @@ namespace velthorn::ui
             destHeight -= getTextBoxHeight();
         }
 
+        // The frame is chosen in 1x units; a denser strip only has more
+        // pixels in it.
+        const auto dense = denserStrips.pick (g.getInternalContext().getPhysicalPixelScaleFactor(),
+                                              stripImage.getWidth(), stripImage.getHeight());
+        const auto& image = dense.image.isValid() ? dense.image : stripImage;
+        const auto d = dense.image.isValid() ? dense.density : 1;
+
         if (horizontalStrip)
         {
-            g.drawImage (stripImage,
+            g.drawImage (image,
                          (int) ((getWidth() - destWidth) * 0.5), 0, destWidth, destHeight,
-                         index * frameWidth, 0, frameWidth, frameHeight,
+                         index * frameWidth * d, 0, frameWidth * d, frameHeight * d,
                          false);
         }
         else
         {
-            g.drawImage (stripImage,
+            g.drawImage (image,
                          0, 0, destWidth, destHeight,
-                         0, index * frameHeight, frameWidth, frameHeight,
+                         0, index * frameHeight * d, frameWidth * d, frameHeight * d,
                          false);
         }
     }

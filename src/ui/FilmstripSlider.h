@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DensePictures.h"
+
 namespace velthorn::ui
 {
     // A slider drawn from a filmstrip: one picture holding a row or column of
@@ -23,6 +25,11 @@ namespace velthorn::ui
         // orientation and frame size are kept.
         void setStripImage (const juce::Image& image, bool horizontalStrip, int frameCount);
 
+        // Message thread: the same strip at 2x and 3x, drawn instead of the
+        // 1x strip on displays with more pixels per unit. Frame choice and
+        // geometry stay those of the 1x strip.
+        void setDenserStrips (const DensePictures& pictures);
+
         // Message thread (called by the framework).
         void paint (juce::Graphics& g) override;
 
@@ -34,6 +41,8 @@ namespace velthorn::ui
         int frameHeight = 0;
 
     private:
+        DensePictures denserStrips;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmstripSlider)
     };
 }

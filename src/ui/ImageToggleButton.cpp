@@ -37,6 +37,12 @@ namespace velthorn::ui
         repaint();
     }
 
+    void ImageToggleButton::setDenserStrips (const DensePictures& pictures)
+    {
+        denserStrips = pictures;
+        repaint();
+    }
+
     void ImageToggleButton::paintButton (juce::Graphics& g, bool, bool)
     {
         if (stripImage.isNull())
@@ -55,9 +61,14 @@ namespace velthorn::ui
                 sourceY = frameHeight;
         }
 
-        g.drawImage (stripImage,
+        const auto dense = denserStrips.pick (g.getInternalContext().getPhysicalPixelScaleFactor(),
+                                              stripImage.getWidth(), stripImage.getHeight());
+        const auto& image = dense.image.isValid() ? dense.image : stripImage;
+        const auto d = dense.image.isValid() ? dense.density : 1;
+
+        g.drawImage (image,
                      0, 0, getWidth(), getHeight(),
-                     sourceX, sourceY, frameWidth, frameHeight,
+                     sourceX * d, sourceY * d, frameWidth * d, frameHeight * d,
                      false);
     }
 }

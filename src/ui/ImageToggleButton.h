@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DensePictures.h"
+
 namespace velthorn::ui
 {
     // An on/off switch drawn from a two-frame picture: the first frame (top or
@@ -23,6 +25,10 @@ namespace velthorn::ui
         // frame size.
         void setStripImage (const juce::Image& image, bool horizontalStrip);
 
+        // Message thread: the same picture at 2x and 3x, drawn instead of the
+        // 1x one on displays with more pixels per unit.
+        void setDenserStrips (const DensePictures& pictures);
+
         // The owner and the tests read these; only setStripImage writes them.
         juce::Image stripImage;
         bool horizontalStrip = true;
@@ -34,6 +40,8 @@ namespace velthorn::ui
         void paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown) override;
 
     private:
+        DensePictures denserStrips;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageToggleButton)
     };
 }

@@ -7,12 +7,16 @@
 #include "PanelArtwork.h"
 #include "SampleComparison.h"
 #include "TestSignal.h"
+#include "XSettingsDaemon.h"
 
 #include "AudioMidiHandler.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -93,9 +97,9 @@ namespace
         int frame;
     };
 
-    PanelArtwork artworkAtStartUp (std::optional<FrameOverride> change = std::nullopt)
+    PanelArtwork artworkAtStartUp (std::optional<FrameOverride> change = std::nullopt, int density = 1)
     {
-        PanelArtwork artwork;
+        PanelArtwork artwork (density);
 
         for (const auto& control : controlsAtStartUp())
         {
@@ -147,6 +151,78 @@ namespace
             return Lamp::dark;
 
         return Lamp::neither;
+    }
+
+    e2e::Rectangle scaledBy (e2e::Rectangle r, int scale)
+    {
+        return { r.x * scale, r.y * scale, r.width * scale, r.height * scale };
+    }
+
+    // Where a round knob's caption, scale and knob are, in panel units: the
+    // finest lettering and lines of the panel.
+    std::vector<e2e::Rectangle> knobsWithTheirCaptions()
+    {
+        std::vector<e2e::Rectangle> areas;
+
+        for (const auto& control : controlsAtStartUp())
+            if (control.strip == Strip::largeKnob || control.strip == Strip::smallKnob)
+                areas.push_back ({ control.bounds.x - 12, control.bounds.y - 24, control.bounds.width + 24, control.bounds.height + 36 });
+
+        return areas;
+    }
+
+    // Mean squared Laplacian of the luminance over the areas: how much fine
+    // detail (edges, strokes, grain) a picture holds there. A picture
+    // enlarged from fewer pixels has less of it.
+    double laplacianEnergy (const std::function<e2e::Rgb (int, int)>& pixel, const std::vector<e2e::Rectangle>& areas)
+    {
+        const auto luminance = [&] (int x, int y)
+        {
+            const auto c = pixel (x, y);
+            return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
+        };
+
+        double sum = 0.0;
+        long count = 0;
+
+        for (const auto& a : areas)
+        {
+            for (int y = a.y + 1; y < a.y + a.height - 1; ++y)
+            {
+                for (int x = a.x + 1; x < a.x + a.width - 1; ++x)
+                {
+                    const auto l = 4.0 * luminance (x, y) - luminance (x - 1, y) - luminance (x + 1, y)
+                                   - luminance (x, y - 1) - luminance (x, y + 1);
+                    sum += l * l;
+                    ++count;
+                }
+            }
+        }
+
+        return count > 0 ? sum / static_cast<double> (count) : 0.0;
+    }
+
+    // The 1x composition enlarged to `scale` times its size the way the
+    // framework enlarges a picture (its default resampling): what the panel
+    // would show on such a display with only the 1x pictures.
+    juce::Image enlarged (const e2e::PictureComposition& picture, int scale)
+    {
+        juce::Image small (juce::Image::RGB, picture.width(), picture.height(), false);
+
+        for (int y = 0; y < picture.height(); ++y)
+        {
+            for (int x = 0; x < picture.width(); ++x)
+            {
+                const auto c = picture.pixel (x, y);
+                small.setPixelAt (x, y, juce::Colour::fromRGB (static_cast<juce::uint8> (c.red), static_cast<juce::uint8> (c.green),
+                                                               static_cast<juce::uint8> (c.blue)));
+            }
+        }
+
+        juce::Image large (juce::Image::RGB, picture.width() * scale, picture.height() * scale, true);
+        juce::Graphics g (large);
+        g.drawImage (small, 0, 0, large.getWidth(), large.getHeight(), 0, 0, small.getWidth(), small.getHeight());
+        return large;
     }
 
     // Root mean square of a stretch of samples.
@@ -471,5 +547,94 @@ namespace
 
         EXPECT_EQ (mismatches (darkMeter, silent, panel::outputLevelSlider), 0)
             << "the meter did not go dark in silence; see " << silent.file();
+    }
+    // The app on a desktop scaled to two physical pixels per unit (xsettingsd
+    // serving Gdk/WindowScalingFactor 2 on a 2560 x 1600 screen): its window
+    // holds the panel at twice the pixels, drawn from the 2x pictures, and it
+    // is sharper than the 1x panel enlarged.
+    TEST_F (MainPanelTest, OnADisplayScaledTwiceThePanelIsItsTwoTimesPicturesAndSharperThanTheOneTimesEnlarged)
+    {
+        constexpr int scale = 2;
+        auto& x = startXvfb ("2560x1600x24");
+        const e2e::XSettingsDaemon settings (x.display(), scale, 2560, 1600, logDirectory());
+
+        const auto window = launchAppOnJack();
+        window.xdotool().moveMouse ({ 0, 0 });
+
+        // The same window, its content measured in physical pixels.
+        const e2e::AppWindow physical (window.xdotool(), window.id(), panel::width * scale, panel::height * scale);
+
+        const auto expected = artworkAtStartUp (std::nullopt, scale);
+        const e2e::Rectangle wholePanel { 0, 0, panel::width * scale, panel::height * scale };
+
+        // The File and Presets buttons and the credit link are the framework's
+        // own text; everything else must be the 2x pictures.
+        const auto mismatchesIn = [&] (const e2e::Screenshot& shot, e2e::Rectangle area)
+        {
+            return mismatches (expected, shot, area);
+        };
+        const auto mismatchesOutsideFrameworkWidgets = [&] (const e2e::Screenshot& shot)
+        {
+            return mismatchesIn (shot, wholePanel) - mismatchesIn (shot, scaledBy (panel::fileButton, scale))
+                   - mismatchesIn (shot, scaledBy (panel::presetsButton, scale))
+                   - mismatchesIn (shot, scaledBy (panel::creditLink, scale));
+        };
+        const auto isWholePanel = [&] (const e2e::Screenshot& shot)
+        {
+            return shot.width() == wholePanel.width && shot.height() == wholePanel.height;
+        };
+
+        const auto shot = waitForPanel (physical, "panel-at-scale-2.png", [&] (const e2e::Screenshot& s)
+        {
+            return isWholePanel (s) && mismatchesOutsideFrameworkWidgets (s) == 0;
+        });
+
+        ASSERT_EQ (shot.width(), panel::width * scale) << "see " << shot.file();
+        ASSERT_EQ (shot.height(), panel::height * scale) << "see " << shot.file();
+
+        for (const auto& control : controlsAtStartUp())
+            EXPECT_EQ (mismatchesIn (shot, scaledBy (control.bounds, scale)), 0)
+                << control.name << " does not show frame " << control.frame << " of its 2x picture; see " << shot.file();
+
+        EXPECT_EQ (mismatchesOutsideFrameworkWidgets (shot), 0)
+            << "pixels of the panel that are not the 2x background and control pictures; see " << shot.file();
+
+        EXPECT_GT (mismatchesIn (shot, scaledBy (panel::fileButton, scale)), 0) << "no File button drawn; see " << shot.file();
+        EXPECT_GT (mismatchesIn (shot, scaledBy (panel::creditLink, scale)), 0) << "no credit link drawn; see " << shot.file();
+
+        // Sharpness over the knobs and their captions, against the 1x panel
+        // enlarged as the framework would.
+        std::vector<e2e::Rectangle> areas;
+        for (const auto& a : knobsWithTheirCaptions())
+            areas.push_back (scaledBy (a, scale));
+
+        const auto oneXEnlarged = enlarged (artworkAtStartUp().picture(), scale);
+        const auto shown = laplacianEnergy ([&] (int px, int py) { return shot.pixel (px, py); }, areas);
+        const auto soft = laplacianEnergy ([&] (int px, int py)
+        {
+            const auto c = oneXEnlarged.getPixelAt (px, py);
+            return e2e::Rgb { c.getRed(), c.getGreen(), c.getBlue() };
+        }, areas);
+
+        const auto ratio = shown / soft;
+        std::cout << "Laplacian energy over the knobs and captions: " << shown << " on the panel at scale 2, "
+                  << soft << " for the 1x panel enlarged; ratio " << ratio << "\n";
+        RecordProperty ("sharpnessRatio", std::to_string (ratio));
+
+        EXPECT_GT (ratio, 3.0) << "the panel at scale 2 is not sharper than the 1x panel enlarged; see " << shot.file();
+
+        // The controls are hit where they are drawn: a click on the middle of
+        // the delay switch, in physical pixels, turns it on.
+        physical.clickContent (scaledBy (panel::delButton, scale).centre());
+
+        const auto delayOn = artworkAtStartUp (FrameOverride { panel::delButton, switchFrame (true) }, scale);
+        const auto switchArea = scaledBy (panel::delButton, scale);
+        const auto clicked = waitForPanel (physical, "panel-at-scale-2-delay-on.png", [&] (const e2e::Screenshot& s)
+        {
+            return isWholePanel (s) && delayOn.picture().countPixelsDifferentIn (s, switchArea, colourTolerance) == 0;
+        });
+
+        EXPECT_EQ (delayOn.picture().countPixelsDifferentIn (clicked, switchArea, colourTolerance), 0)
+            << "the delay switch does not show its 2x on frame after the click; see " << clicked.file();
     }
 }

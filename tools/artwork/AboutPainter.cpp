@@ -29,9 +29,9 @@ juce::Rectangle<int> AboutPainter::textArea() noexcept
     return { 10, 95, 240, 105 };
 }
 
-Canvas AboutPainter::render() const
+Canvas AboutPainter::render (int scale) const
 {
-    Canvas canvas (size, size);
+    Canvas canvas (size, size, scale);
     paintBackdrop (canvas);
     paintLogo (canvas);
     paintKnob (canvas);
@@ -66,13 +66,13 @@ void AboutPainter::paintLogo (Canvas& canvas) const
     const juce::Rectangle<int> logoArea { 14, 8, 250, 72 };
     const auto mask = textMask::make (logoArea.getWidth(), logoArea.getHeight(), logoFont, "Velthorn",
                                       { 2.0f, 0.0f, static_cast<float> (logoArea.getWidth() - 2), static_cast<float> (logoArea.getHeight()) },
-                                      juce::Justification::centredLeft, 0.01f);
+                                      juce::Justification::centredLeft, 0.01f, canvas.getScale());
 
     // Drop shadow, then chrome lettering: sky above the horizon, ground below it.
     canvas.paintMask (mask, logoArea.getX() + 2, logoArea.getY() + 3, Rgb (0.0), 0.7);
 
     const auto top = logoArea.getY() + 22.0, bottom = logoArea.getY() + 62.0;
-    canvas.paintMask (mask, logoArea.getX(), logoArea.getY(), [=] (int, int y)
+    canvas.paintMask (mask, logoArea.getX(), logoArea.getY(), [=] (double, double y)
     {
         const auto t = clamp01 ((y - top) / (bottom - top));
         const auto v = t < 0.52 ? lerp (1.0, 0.62, t / 0.52) : lerp (0.36, 0.78, (t - 0.52) / 0.48);
@@ -81,7 +81,8 @@ void AboutPainter::paintLogo (Canvas& canvas) const
 
     const auto taglineFont = fonts.get (FontBook::Face::sansCondensedBold, 12.0f);
     const auto tagline = textMask::make (260, 18, taglineFont, "GUITAR MULTI-EFFECT",
-                                         { 0.0f, 0.0f, 260.0f, 18.0f }, juce::Justification::centredLeft, 0.28f);
+                                         { 0.0f, 0.0f, 260.0f, 18.0f }, juce::Justification::centredLeft, 0.28f,
+                                         canvas.getScale());
     canvas.paintMask (tagline, 19, 74, Rgb (0.95, 0.72, 0.12), 0.95);
 }
 
@@ -92,9 +93,10 @@ void AboutPainter::paintKnob (Canvas& canvas) const
     const auto reach = static_cast<int> (knobRadius + 14.0);
 
     // A scale around the knob, as on the panel.
-    juce::Image ticks (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    auto ticks = canvas.createMaskImage();
     {
         juce::Graphics g (ticks);
+        Canvas::useLogicalUnits (g, canvas.getScale());
         g.setColour (juce::Colours::white);
         const auto c = juce::Point<float> (static_cast<float> (knobCentre.x), static_cast<float> (knobCentre.y));
 
@@ -149,9 +151,10 @@ void AboutPainter::paintChain (Canvas& canvas) const
     const auto lampY = plate.getY() + 46.0;
     const auto firstX = plate.getX() + 52.0, pitch = (plate.getWidth() - 104.0) / 3.0;
 
-    juce::Image ink (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    auto ink = canvas.createMaskImage();
     {
         juce::Graphics g (ink);
+        Canvas::useLogicalUnits (g, canvas.getScale());
         g.setColour (juce::Colours::white);
 
         const auto heading = fonts.get (FontBook::Face::sansBold, 11.0f).withExtraKerningFactor (0.12f);

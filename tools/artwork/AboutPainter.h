@@ -18,8 +18,8 @@ class AboutPainter final
 public:
     explicit AboutPainter (const FontBook& fonts);
 
-    /** Renders the 400 x 400 picture. */
-    Canvas render() const;
+    /** Renders the 400 x 400 picture at `scale` pixels per unit. */
+    Canvas render (int scale = 1) const;
 
     /** Where the about panel puts its labels and link; kept dark and plain. */
     static juce::Rectangle<int> textArea() noexcept;

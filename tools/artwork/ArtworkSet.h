@@ -16,6 +16,13 @@ struct Artwork
     juce::Image image;
 };
 
+/** The densities (pixels per logical unit) every panel picture is drawn at. */
+inline constexpr int densities[] = { 1, 2, 3 };
+
+/** The file name of a picture at a density: the 1x name as it is, the others
+    with "_2x" or "_3x" before the extension. Any thread. */
+juce::String densityFileName (const juce::String& fileName, int scale);
+
 /** Draws every embedded picture. Message thread (the lettering needs the
     JUCE GUI subsystem initialised).
 */

@@ -66,9 +66,9 @@ juce::Rectangle<int> BackgroundPainter::namePlate() noexcept
     return { 330, 506, 140, 38 };
 }
 
-Canvas BackgroundPainter::render() const
+Canvas BackgroundPainter::render (int scale) const
 {
-    Canvas canvas (layout::panelWidth, layout::panelHeight);
+    Canvas canvas (layout::panelWidth, layout::panelHeight, scale);
     paintCabinet (canvas);
     paintCheek (canvas, { 0, railHeight, cheekWidth, layout::panelHeight - 2 * railHeight }, 101u);
     paintCheek (canvas, { layout::panelWidth - cheekWidth, railHeight, cheekWidth, layout::panelHeight - 2 * railHeight }, 202u);
@@ -176,12 +176,14 @@ void BackgroundPainter::paintPrint (Canvas& canvas) const
 {
     // All the silk-screened ink goes into one coverage mask, drawn with JUCE's
     // anti-aliased renderer, then is laid on the plate in one go.
-    juce::Image inkMask (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
-    juce::Image lightMask (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+    auto inkMask = canvas.createMaskImage();
+    auto lightMask = canvas.createMaskImage();
 
     {
         juce::Graphics g (inkMask);
         juce::Graphics light (lightMask);
+        Canvas::useLogicalUnits (g, canvas.getScale());
+        Canvas::useLogicalUnits (light, canvas.getScale());
         g.setColour (juce::Colours::white);
         light.setColour (juce::Colours::white);
 
@@ -340,12 +342,12 @@ void BackgroundPainter::paintNamePlate (Canvas& canvas) const
     const auto area = namePlate().reduced (16, 4);
     const auto mask = textMask::make (area.getWidth(), area.getHeight(), font, "Velthorn",
                                       { 0.0f, 0.0f, static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()) },
-                                      juce::Justification::centred, 0.03f);
+                                      juce::Justification::centred, 0.03f, canvas.getScale());
 
     canvas.paintMask (mask, area.getX() + 1, area.getY() + 1, Rgb (0.0), 0.8);
 
     const auto top = static_cast<double> (area.getY()) + 6.0, bottom = static_cast<double> (area.getBottom()) - 6.0;
-    canvas.paintMask (mask, area.getX(), area.getY(), [=] (int, int y)
+    canvas.paintMask (mask, area.getX(), area.getY(), [=] (double, double y)
     {
         // Chrome lettering: bright above, a dark band where it mirrors the horizon,
         // brighter again below.

@@ -19,8 +19,8 @@ class BackgroundPainter final
 public:
     explicit BackgroundPainter (const FontBook& fonts);
 
-    /** Renders the whole 800 x 600 picture. */
-    Canvas render() const;
+    /** Renders the whole 800 x 600 picture at `scale` pixels per unit. */
+    Canvas render (int scale = 1) const;
 
     /** The face plate's area. */
     static juce::Rectangle<int> facePlate() noexcept;

@@ -107,9 +107,9 @@ Rgba KnobPainter::shadeKnob (double x, double y, double angle) const noexcept
     return Rgba::opaque (shading::toneMap (c));
 }
 
-Canvas KnobPainter::renderStrip (int frameSize, int frames) const
+Canvas KnobPainter::renderStrip (int frameSize, int frames, int scale) const
 {
-    Canvas canvas (frameSize, frameSize * frames);
+    Canvas canvas (frameSize, frameSize * frames, scale);
     const auto centre = frameSize * 0.5;
 
     for (int i = 0; i < frames; ++i)

@@ -21,8 +21,9 @@ public:
     Rgba shade (double x, double y, double angle) const noexcept;
 
     /** Renders a vertical strip of `frames` square frames of `frameSize` pixels, the
-        pointer sweeping from -135 to +135 degrees in equal steps. */
-    Canvas renderStrip (int frameSize, int frames) const;
+        pointer sweeping from -135 to +135 degrees in equal steps, at `scale` pixels
+        per unit. */
+    Canvas renderStrip (int frameSize, int frames, int scale = 1) const;
 
     /** The pointer angle of frame `index` of `frames`, in radians from straight up. */
     static double angleForFrame (int index, int frames) noexcept;

@@ -16,9 +16,9 @@ double MeterPainter::lampLevel (int lamp, int frame, int frames) noexcept
     return std::clamp (litLamps - lamp, 0.0, 1.0);
 }
 
-Canvas MeterPainter::renderStrip (int width, int height, int frames) const
+Canvas MeterPainter::renderStrip (int width, int height, int frames, int scale) const
 {
-    Canvas canvas (width, height * frames);
+    Canvas canvas (width, height * frames, scale);
 
     const auto cx = width * 0.5;
     const auto railHalfWidth = 8.0, railHalfHeight = height * 0.5 - 3.5;

@@ -19,8 +19,9 @@ public:
     /** How brightly lamp `lamp` (0 at the bottom) burns in frame `frame` of `frames`. */
     static double lampLevel (int lamp, int frame, int frames) noexcept;
 
-    /** Renders the strip of `frames` frames of width x height pixels. */
-    Canvas renderStrip (int width, int height, int frames) const;
+    /** Renders the strip of `frames` frames of width x height units, at `scale`
+        pixels per unit. */
+    Canvas renderStrip (int width, int height, int frames, int scale = 1) const;
 };
 
 } // namespace velthorn::artwork

@@ -323,9 +323,9 @@ Rgba PedalPainter::shade (double px, double py, double angle) const noexcept
     return Rgba::withAlpha (Rgb (0.0), alpha);
 }
 
-Canvas PedalPainter::renderStrip (int frames) const
+Canvas PedalPainter::renderStrip (int frames, int scale) const
 {
-    Canvas canvas (width, height * frames);
+    Canvas canvas (width, height * frames, scale);
 
     const auto renderFrames = [&] (int first)
     {

@@ -29,8 +29,8 @@ public:
     /** Treadle angle for a frame, radians; positive lifts the toe. */
     static double treadleAngle (int frame, int frames) noexcept;
 
-    /** Renders the strip of `frames` frames. */
-    Canvas renderStrip (int frames) const;
+    /** Renders the strip of `frames` frames at `scale` pixels per unit. */
+    Canvas renderStrip (int frames, int scale = 1) const;
 
     /** Shades one point of a frame, in frame pixel coordinates. */
     Rgba shade (double px, double py, double angle) const noexcept;

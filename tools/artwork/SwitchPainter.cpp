@@ -15,10 +15,10 @@ juce::Point<double> SwitchPainter::lampCentre (int width, int height) noexcept
     return { width * 0.5, height * 0.215 };
 }
 
-Canvas SwitchPainter::renderStrip (int width, int height) const
+Canvas SwitchPainter::renderStrip (int width, int height, int scale) const
 {
     constexpr int frames = 2;
-    Canvas canvas (width, height * frames);
+    Canvas canvas (width, height * frames, scale);
 
     const LampPainter lamp (4.9, 2.1);
     const auto lampPos = lampCentre (width, height);

@@ -15,8 +15,9 @@ public:
     /** Centre of the lamp within a frame of the given size. */
     static juce::Point<double> lampCentre (int width, int height) noexcept;
 
-    /** Renders the two-frame strip, each frame width x height pixels. */
-    Canvas renderStrip (int width, int height) const;
+    /** Renders the two-frame strip, each frame width x height units, at `scale`
+        pixels per unit. */
+    Canvas renderStrip (int width, int height, int scale = 1) const;
 };
 
 } // namespace velthorn::artwork

@@ -1,15 +1,19 @@
 #include "TextMask.h"
 
+#include "Canvas.h"
+
 namespace velthorn::artwork
 {
 
 namespace textMask
 {
     juce::Image make (int width, int height, const juce::Font& font, const juce::String& text,
-                      juce::Rectangle<float> area, juce::Justification justification, float extraKerning)
+                      juce::Rectangle<float> area, juce::Justification justification, float extraKerning,
+                      int scale)
     {
-        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, width * scale, height * scale, true, juce::SoftwareImageType());
         juce::Graphics g (image);
+        Canvas::useLogicalUnits (g, scale);
         g.setColour (juce::Colours::white);
 
         juce::GlyphArrangement glyphs;

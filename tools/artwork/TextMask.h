@@ -10,10 +10,11 @@ namespace velthorn::artwork
 */
 namespace textMask
 {
-    /** Draws the text into the area with the justification. */
+    /** Draws the text into the area with the justification. Size, area and font
+        are in logical units; the picture holds `scale` pixels per unit. */
     juce::Image make (int width, int height, const juce::Font& font, const juce::String& text,
                       juce::Rectangle<float> area, juce::Justification justification,
-                      float extraKerning = 0.0f);
+                      float extraKerning = 0.0f, int scale = 1);
 
     /** Width in pixels the text takes in the font. */
     float widthOf (const juce::Font& font, const juce::String& text, float extraKerning = 0.0f);

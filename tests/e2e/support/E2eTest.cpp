@@ -58,10 +58,10 @@ namespace e2e
                            logDirectory(), artefact ("logs"));
     }
 
-    XvfbServer& E2eTest::startXvfb()
+    XvfbServer& E2eTest::startXvfb (const std::string& screen)
     {
         if (xvfb == nullptr)
-            xvfb = std::make_unique<XvfbServer> (logDirectory());
+            xvfb = std::make_unique<XvfbServer> (logDirectory(), screen);
 
         return *xvfb;
     }

@@ -35,8 +35,9 @@ namespace e2e
         // Test thread: prints every process's output when the test failed.
         void TearDown() override;
 
-        // Test thread: starts the test's X server (once).
-        XvfbServer& startXvfb();
+        // Test thread: starts the test's X server (once), with one screen of
+        // `screen` ("WIDTHxHEIGHTxDEPTH") if given, else Xvfb's usual one.
+        XvfbServer& startXvfb (const std::string& screen = "1024x768x24");
         // Test thread: starts the test's JACK server (once); after launchApp,
         // under the name the app was pointed at.
         JackServer& startJack();

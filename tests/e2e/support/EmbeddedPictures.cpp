@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -19,40 +20,49 @@ namespace e2e
             const char* name;
         };
 
-        Bytes bytesOf (EmbeddedPicture which)
+        #define VELTHORN_PICTURE(name) density == 1 ? Bytes { VelthornAssets::name##_png, VelthornAssets::name##_pngSize, #name } \
+                                     : density == 2 ? Bytes { VelthornAssets::name##_2x_png, VelthornAssets::name##_2x_pngSize, #name "_2x" } \
+                                                    : Bytes { VelthornAssets::name##_3x_png, VelthornAssets::name##_3x_pngSize, #name "_3x" }
+
+        Bytes bytesOf (EmbeddedPicture which, int density)
         {
+            if (density < 1 || density > 3)
+                throw std::invalid_argument ("no embedded pictures at density " + std::to_string (density));
+
             switch (which)
             {
                 case EmbeddedPicture::background:
-                    return { VelthornAssets::backgroundPicture_png, VelthornAssets::backgroundPicture_pngSize, "backgroundPicture" };
+                    return VELTHORN_PICTURE (backgroundPicture);
                 case EmbeddedPicture::largeKnobStrip:
-                    return { VelthornAssets::largeKnobStrip_png, VelthornAssets::largeKnobStrip_pngSize, "largeKnobStrip" };
+                    return VELTHORN_PICTURE (largeKnobStrip);
                 case EmbeddedPicture::smallKnobStrip:
-                    return { VelthornAssets::smallKnobStrip_png, VelthornAssets::smallKnobStrip_pngSize, "smallKnobStrip" };
+                    return VELTHORN_PICTURE (smallKnobStrip);
                 case EmbeddedPicture::wahPedalStrip:
-                    return { VelthornAssets::wahPedalStrip_png, VelthornAssets::wahPedalStrip_pngSize, "wahPedalStrip" };
+                    return VELTHORN_PICTURE (wahPedalStrip);
                 case EmbeddedPicture::meterStrip:
-                    return { VelthornAssets::meterStrip_png, VelthornAssets::meterStrip_pngSize, "meterStrip" };
+                    return VELTHORN_PICTURE (meterStrip);
                 case EmbeddedPicture::switchStrip:
-                    return { VelthornAssets::switchStrip_png, VelthornAssets::switchStrip_pngSize, "switchStrip" };
+                    return VELTHORN_PICTURE (switchStrip);
                 case EmbeddedPicture::about:
-                    return { VelthornAssets::aboutPicture_png, VelthornAssets::aboutPicture_pngSize, "aboutPicture" };
+                    return VELTHORN_PICTURE (aboutPicture);
             }
 
             throw std::invalid_argument ("unknown embedded picture");
         }
+
+        #undef VELTHORN_PICTURE
     }
 
-    RgbaPicture decodeEmbeddedPicture (EmbeddedPicture which)
+    RgbaPicture decodeEmbeddedPicture (EmbeddedPicture which, int density)
     {
         // Tests compose the panel many times while they poll; each picture is
         // decoded once per test program.
-        static std::map<EmbeddedPicture, RgbaPicture> decoded;
+        static std::map<std::pair<EmbeddedPicture, int>, RgbaPicture> decoded;
 
-        if (const auto found = decoded.find (which); found != decoded.end())
+        if (const auto found = decoded.find ({ which, density }); found != decoded.end())
             return found->second;
 
-        const auto bytes = bytesOf (which);
+        const auto bytes = bytesOf (which, density);
         const auto image = juce::ImageFileFormat::loadFrom (bytes.data, static_cast<size_t> (bytes.size));
 
         if (image.isNull())
@@ -79,7 +89,7 @@ namespace e2e
             }
         }
 
-        decoded.emplace (which, picture);
+        decoded.emplace (std::make_pair (which, density), picture);
         return picture;
     }
 }

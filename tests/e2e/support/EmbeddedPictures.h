@@ -32,8 +32,8 @@ namespace e2e
         about
     };
 
-    // Test thread: one of the app's embedded pictures, decoded from the same
-    // bytes the app is built with (once per program); throws
-    // std::runtime_error if it does not decode.
-    RgbaPicture decodeEmbeddedPicture (EmbeddedPicture which);
+    // Test thread: one of the app's embedded pictures at `density` pixels per
+    // unit (1, 2 or 3), decoded from the same bytes the app is built with
+    // (once per program); throws std::runtime_error if it does not decode.
+    RgbaPicture decodeEmbeddedPicture (EmbeddedPicture which, int density = 1);
 }

@@ -15,15 +15,16 @@ namespace e2e
         }
     }
 
-    PanelArtwork::PanelArtwork()
-        : strips { decodeEmbeddedPicture (EmbeddedPicture::largeKnobStrip),
-                   decodeEmbeddedPicture (EmbeddedPicture::smallKnobStrip),
-                   decodeEmbeddedPicture (EmbeddedPicture::wahPedalStrip),
-                   decodeEmbeddedPicture (EmbeddedPicture::meterStrip),
-                   decodeEmbeddedPicture (EmbeddedPicture::switchStrip) },
-          composition (panel::width, panel::height)
+    PanelArtwork::PanelArtwork (int pixelsPerUnit)
+        : density (pixelsPerUnit),
+          strips { decodeEmbeddedPicture (EmbeddedPicture::largeKnobStrip, pixelsPerUnit),
+                   decodeEmbeddedPicture (EmbeddedPicture::smallKnobStrip, pixelsPerUnit),
+                   decodeEmbeddedPicture (EmbeddedPicture::wahPedalStrip, pixelsPerUnit),
+                   decodeEmbeddedPicture (EmbeddedPicture::meterStrip, pixelsPerUnit),
+                   decodeEmbeddedPicture (EmbeddedPicture::switchStrip, pixelsPerUnit) },
+          composition (panel::width * pixelsPerUnit, panel::height * pixelsPerUnit)
     {
-        const auto background = decodeEmbeddedPicture (EmbeddedPicture::background);
+        const auto background = decodeEmbeddedPicture (EmbeddedPicture::background, pixelsPerUnit);
         composition.draw (background, { 0, 0, background.width, background.height }, { 0, 0 });
     }
 
@@ -58,6 +59,7 @@ namespace e2e
             throw std::out_of_range ("frame " + std::to_string (frame) + " of a strip of " + std::to_string (frames));
 
         const int frameHeight = picture.height / frames;
-        composition.draw (picture, { 0, frame * frameHeight, picture.width, frameHeight }, { bounds.x, bounds.y });
+        composition.draw (picture, { 0, frame * frameHeight, picture.width, frameHeight },
+                          { bounds.x * density, bounds.y * density });
     }
 }

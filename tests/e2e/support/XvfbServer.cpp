@@ -51,7 +51,7 @@ namespace e2e
         }
     }
 
-    XvfbServer::XvfbServer (const std::filesystem::path& logDirectory)
+    XvfbServer::XvfbServer (const std::filesystem::path& logDirectory, const std::string& screen)
     {
         int displayPipe[2];
         if (::pipe2 (displayPipe, O_CLOEXEC) != 0)
@@ -59,7 +59,7 @@ namespace e2e
 
         testsupport::ProcessSpec spec;
         spec.label = "xvfb";
-        spec.arguments = { "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp" };
+        spec.arguments = { "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp" };
         spec.logDirectory = logDirectory;
         spec.descriptorForChildFd3 = displayPipe[1];
 

@@ -13,9 +13,10 @@ namespace e2e
     class XvfbServer final
     {
     public:
-        // Test thread: starts Xvfb (1024x768, 24 bit, no TCP) and returns once
-        // it accepts connections; throws with its log if it does not.
-        explicit XvfbServer (const std::filesystem::path& logDirectory);
+        // Test thread: starts Xvfb (one screen of `screen`, by default
+        // 1024x768 at 24 bit; no TCP) and returns once it accepts
+        // connections; throws with its log if it does not.
+        explicit XvfbServer (const std::filesystem::path& logDirectory, const std::string& screen = "1024x768x24");
         // Test thread: stops the server by its pid.
         ~XvfbServer();
 

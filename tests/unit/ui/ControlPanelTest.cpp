@@ -360,3 +360,140 @@ TEST_F (ControlPanelTest, TheMenusLeaveTheMessageLoopRunningAndTellTheHostTheCho
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << button;
     }
 }
+
+namespace
+{
+    juce::Image decodeAsset (const char* data, int size)
+    {
+        return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+    }
+
+    // The panel with its controls at minimum and off, as its pictures at
+    // `density` pixels per unit put together: white, the background, then every
+    // control's first frame (the switches' second, off) where the control
+    // stands, without the framework's text (its buttons and link). Drawn on a
+    // display of `scale` pixels per unit.
+    juce::Image composeFromPictures (int density, float scale)
+    {
+        struct Strip { const char* data; int size; };
+
+        const auto strip = [density] (Strip oneX, Strip twoX, Strip threeX)
+        {
+            const auto s = density == 1 ? oneX : density == 2 ? twoX : threeX;
+            return decodeAsset (s.data, s.size);
+        };
+
+        #define VELTHORN_STRIP(name) strip ({ VelthornAssets::name##_png, VelthornAssets::name##_pngSize }, \
+                                            { VelthornAssets::name##_2x_png, VelthornAssets::name##_2x_pngSize }, \
+                                            { VelthornAssets::name##_3x_png, VelthornAssets::name##_3x_pngSize })
+        const auto background = VELTHORN_STRIP (backgroundPicture);
+        const auto large = VELTHORN_STRIP (largeKnobStrip);
+        const auto small = VELTHORN_STRIP (smallKnobStrip);
+        const auto pedal = VELTHORN_STRIP (wahPedalStrip);
+        const auto meter = VELTHORN_STRIP (meterStrip);
+        const auto footSwitch = VELTHORN_STRIP (switchStrip);
+        #undef VELTHORN_STRIP
+
+        juce::Image composed (juce::Image::RGB, juce::roundToInt (800 * scale), juce::roundToInt (600 * scale), true);
+        juce::Graphics g (composed);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.fillAll (juce::Colours::white);
+
+        const auto frameAt = [&g, density] (const juce::Image& picture, juce::Rectangle<int> bounds, int frame)
+        {
+            g.drawImage (picture, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+                         0, frame * bounds.getHeight() * density, bounds.getWidth() * density, bounds.getHeight() * density,
+                         false);
+        };
+
+        frameAt (background, { 0, 0, 800, 600 }, 0);
+
+        for (const auto& c : layout)
+        {
+            const juce::String name (c.name);
+            const juce::Rectangle<int> bounds (c.x, c.y, c.width, c.height);
+
+            if (name == "wahFreqSlider")                        frameAt (pedal, bounds, 0);
+            else if (name == "outputLevelSlider")               frameAt (meter, bounds, 0);
+            else if (name.endsWith ("Button") && c.width == 30) frameAt (footSwitch, bounds, 1);
+            else if (name.endsWith ("Slider"))                  frameAt (c.width == 40 ? large : small, bounds, 0);
+        }
+
+        return composed;
+    }
+
+    // Mean absolute difference per channel over the panel outside the areas
+    // where the framework draws its own text, and the largest one.
+    struct Difference { double mean = 0.0; int largest = 0; };
+
+    Difference differenceOutsideText (const juce::Image& a, const juce::Image& b, float scale)
+    {
+        juce::RectangleList<int> text;
+
+        for (const auto& c : layout)
+            if (juce::String (c.name) == "velthorn.audio" || juce::String (c.name) == "fileButton"
+                || juce::String (c.name) == "presetsButton")
+                text.add (juce::Rectangle<float> ((float) c.x, (float) c.y, (float) c.width, (float) c.height)
+                              .transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+        Difference d;
+        double sum = 0.0;
+        long count = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                if (text.containsPoint ({ x, y }))
+                    continue;
+
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+                for (const auto delta : { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                          std::abs (p.getBlue() - q.getBlue()) })
+                {
+                    sum += delta;
+                    d.largest = std::max (d.largest, delta);
+                    ++count;
+                }
+            }
+        }
+
+        d.mean = sum / (double) count;
+        return d;
+    }
+}
+
+TEST_F (ControlPanelTest, OnADenserDisplayItDrawsThePicturesOfThatDensityNotTheOneTimesOnesEnlarged)
+{
+    // The controls stand at minimum and off; no tick moves them while painting.
+    panel.stopDisplayUpdates();
+
+    struct Case { float scale; int density; };
+
+    for (const auto& c : { Case { 2.0f, 2 }, Case { 3.0f, 3 }, Case { 1.5f, 2 } })
+    {
+        SCOPED_TRACE ("scale " + juce::String (c.scale));
+
+        juce::Image shot (juce::Image::RGB, juce::roundToInt (800 * c.scale), juce::roundToInt (600 * c.scale), true);
+        {
+            juce::Graphics g (shot);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            panel.paintEntireComponent (g, false);
+        }
+
+        const auto fromDensePictures = differenceOutsideText (shot, composeFromPictures (c.density, c.scale), c.scale);
+        const auto fromOneX = differenceOutsideText (shot, composeFromPictures (1, c.scale), c.scale);
+
+        // At whole pixels per unit every picture is copied pixel for pixel; at
+        // 1.5 the 2x pictures are resampled the same way in both.
+        if (c.scale == 2.0f || c.scale == 3.0f)
+            EXPECT_EQ (fromDensePictures.largest, 0) << "mean " << fromDensePictures.mean;
+        else
+            EXPECT_LT (fromDensePictures.mean, 0.05);
+
+        // The 1x pictures enlarged are visibly another picture: softer edges,
+        // coarser lettering and grain.
+        EXPECT_GT (fromOneX.mean, 2.0) << "largest " << fromOneX.largest;
+    }
+}
