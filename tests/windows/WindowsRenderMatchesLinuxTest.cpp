@@ -37,8 +37,16 @@ namespace
             const auto onWindows = wintest::runWindowsRenderer (windowsArguments, dir.root());
 
             EXPECT_EQ (onLinux.exitCode, 0) << onLinux.err;
-            EXPECT_EQ (onWindows.exitCode, 0) << onWindows.err;
             EXPECT_EQ (onWindows.signal, 0);
+
+            // A failure here has said nothing on standard error (wine's own
+            // messages are off): what a second run shows with them on says why.
+            if (onWindows.exitCode != 0)
+            {
+                const auto again = wintest::runWindowsRendererShowingWineErrors (windowsArguments, dir.root());
+                ADD_FAILURE() << "velthorn-render.exe ended with exit code " << onWindows.exitCode << ":\n" << onWindows.err
+                              << "\nrun again with wine's error messages on: exit code " << again.exitCode << "\n" << again.err;
+            }
             return both;
         }
 

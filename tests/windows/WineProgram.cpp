@@ -97,15 +97,12 @@ namespace wintest
 
     rendertest::RunResult runWindowsRenderer (const std::vector<std::string>& arguments, const std::string& workingDirectory)
     {
-        auto result = runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory);
+        return runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory);
+    }
 
-        if (result.exitCode != 0 || result.signal != 0)
-        {
-            const auto again = runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory, { "WINEDEBUG=err+all" });
-            result.err += "\n--- run again with wine's errors shown: exit code " + std::to_string (again.exitCode) + ", signal "
-                          + std::to_string (again.signal) + "\n" + again.err;
-        }
-
-        return result;
+    rendertest::RunResult runWindowsRendererShowingWineErrors (const std::vector<std::string>& arguments,
+                                                               const std::string& workingDirectory)
+    {
+        return runUnderWine (VELTHORN_WINDOWS_RENDER_BINARY, arguments, workingDirectory, { "WINEDEBUG=err+all" });
     }
 }

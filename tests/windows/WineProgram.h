@@ -40,10 +40,12 @@ namespace wintest
                                         const std::vector<std::string>& environment = {});
 
     // Test thread: velthorn-render.exe, the Windows build of the renderer.
-    // Should it fail, it is run once more with wine's error messages on (they
-    // are off for the tests, and a failure of wine's own would otherwise say
-    // nothing), and what that run said is added to the first run's standard
-    // error. The result is the first run's.
     rendertest::RunResult runWindowsRenderer (const std::vector<std::string>& arguments,
                                               const std::string& workingDirectory);
+
+    // Test thread: the same, run again with wine's error messages on (they
+    // are off for the tests): what wine itself says when a run that should
+    // succeed fails, which would otherwise be nothing at all.
+    rendertest::RunResult runWindowsRendererShowingWineErrors (const std::vector<std::string>& arguments,
+                                                               const std::string& workingDirectory);
 }
