@@ -192,7 +192,7 @@ namespace velthorn::plugin
                 const auto kept = Table::readEngine (engine, Table::entries()[static_cast<size_t> (i)]);
                 parameters.setQuietly (i, kept);
                 last = kept;
-                hostNeedsTelling[static_cast<size_t> (i)].store (true, std::memory_order_release);
+                tellHostFromAudioThread (i);
             }
             else if (value != last)
             {
@@ -213,9 +213,28 @@ namespace velthorn::plugin
             {
                 parameters.setQuietly (i, value);
                 lastPushed[index] = value;
-                hostNeedsTelling[index].store (true, std::memory_order_release);
+                tellHostFromAudioThread (i);
             }
         }
+    }
+
+    void VelthornProcessor::tellHostFromAudioThread (int position) noexcept
+    {
+        // The VST3 wrapper takes a change it hears of on the audio thread into
+        // the block's output parameter changes, the way VST3 has a processor
+        // report one. Heard of on the message thread, it would be an edit of
+        // the user's, which the host plays back into a later block - over any
+        // automation of that parameter it held for that block meanwhile. It
+        // takes only the framework's listener lock, which nothing holds while
+        // the host plays. The other formats hear of it from the message thread.
+        if (wrapperType == wrapperType_VST3)
+        {
+            auto& parameter = parameters.at (position);
+            parameter.sendValueChangedMessageToListeners (parameter.getValue());
+            return;
+        }
+
+        hostNeedsTelling[static_cast<size_t> (position)].store (true, std::memory_order_release);
     }
 
     void VelthornProcessor::followProgramSwitches() noexcept

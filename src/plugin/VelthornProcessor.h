@@ -34,7 +34,8 @@ namespace velthorn::plugin
     //     of the next block;
     //   - a MIDI control change goes through the engine's own MIDI mapping at its
     //     sample position; the parameter then takes the engine's new value at
-    //     once and the host is told from the message thread within 20 ms;
+    //     once and the host is told: a VST3 host in the block's output
+    //     parameter changes, any other from the message thread within 20 ms;
     //   - the editor writes the engine and the parameter together.
     //
     // The programs a host lists are the five factory presets, in their fixed
@@ -72,7 +73,9 @@ namespace velthorn::plugin
         using juce::AudioProcessor::processBlock;
         using juce::AudioProcessor::processBlockBypassed;
 
-        // Audio thread: allocates nothing and takes no lock.
+        // Audio thread: allocates nothing and takes no lock (but, in a VST3
+        // host after a MIDI control change, the framework's parameter
+        // listener locks, which nothing holds while the host plays).
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
         // Audio thread: for a host that bypasses the plugin without a bypass
         // parameter (LV2's "enabled" port): the summed input to every output.
@@ -145,6 +148,9 @@ namespace velthorn::plugin
         void pushParameterChanges() noexcept;
         // Audio thread: takes what MIDI changed in the engine into the parameters.
         void pullEngineChanges() noexcept;
+        // Audio thread: the host hears of a parameter the audio thread set: a
+        // VST3 host in this block's output, any other from the timer.
+        void tellHostFromAudioThread (int position) noexcept;
         // Audio thread: after MIDI, makes a Program Change of a factory preset
         // the current program.
         void followProgramSwitches() noexcept;
