@@ -14,6 +14,7 @@
 
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -47,14 +48,23 @@ namespace
     }
 
     // The hosted editor in a window of its own at the screen's top left, as
-    // a host shows it.
+    // a host shows it. CTest runs two cases at a time on one display: while
+    // a window is shown here no other case shows one (a lock across the
+    // processes, per display), so the pointer finds the window it aims at.
+    // Test thread (the message thread) only.
     class ShownEditor final
     {
     public:
         explicit ShownEditor (harness::HostedPlugin& pluginToShow)
             : plugin (pluginToShow),
-              editor (pluginToShow.instance().createEditor())
+              screenLock ("velthorn-harness-screen-" + juce::String (juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none"))
+                                                             .retainCharacters ("0123456789"))
         {
+            if (! screenLock.enter (180000))
+                throw std::runtime_error ("another test held the screen for three minutes");
+
+            editor.reset (plugin.instance().createEditor());
+
             if (editor == nullptr)
                 return;
 
@@ -78,6 +88,7 @@ namespace
 
             editor.reset();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            screenLock.exit();
         }
 
         juce::AudioProcessorEditor* operator->() const noexcept { return editor.get(); }
@@ -92,6 +103,7 @@ namespace
 
     private:
         harness::HostedPlugin& plugin;
+        juce::InterProcessLock screenLock;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
