@@ -333,6 +333,17 @@ TEST (PluginEditorZoom, AResizeStaysWithinTheLimitsAndTheShape)
     EXPECT_TRUE (editor->isResizable());
     ASSERT_NE (editor->getConstrainer(), nullptr);
     EXPECT_DOUBLE_EQ (editor->getConstrainer()->getFixedAspectRatio(), 4.0 / 3.0);
+
+    // The corner the user drags: shown over the panel, at the bottom right.
+    juce::Component* corner = nullptr;
+    for (auto* child : editor->getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+    EXPECT_TRUE (corner->isVisible());
+    EXPECT_EQ (corner->getBounds().getBottomRight(), editor->getLocalBounds().getBottomRight());
+    EXPECT_GT (editor->getIndexOfChildComponent (corner), editor->getIndexOfChildComponent (&editor->getPanel()));
+
     closeEditor (*processor, editor);
 }
 

@@ -423,6 +423,13 @@ TEST (PluginStateZoom, TheZoomIsStoredAndReadBack)
         EXPECT_EQ (restored->getZoom(), zoom);
         EXPECT_EQ (parameterValues (*restored), parameterValues (*source)) << zoom;
         EXPECT_EQ (restored->getQualityParameter().getFactor(), 2) << zoom;
+
+        // The zoom is the window's alone: the sound is the same at any.
+        auto atStandardZoom = makeProcessor (2, 2, 48000.0, 64);
+        atStandardZoom->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        atStandardZoom->setZoom (1.0f);
+        const auto input = makeInput (2, 2000, 4);
+        EXPECT_TRUE (bitIdentical (run (*atStandardZoom, input, 2, { 64 })[0], run (*restored, input, 2, { 64 })[0])) << zoom;
     }
 
     PluginState::Values values {};
