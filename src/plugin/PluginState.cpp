@@ -1,5 +1,7 @@
 #include "PluginState.h"
 
+#include "EditorZoom.h"
+
 #include "StateDocumentCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,6 +24,7 @@ namespace velthorn::plugin
         const juce::Identifier valueAttribute { "value" };
         const char* const qualityId = "quality";
         const char* const programId = "program";
+        const char* const zoomId = "zoom";
 
         // What the framework's copyXmlToBinary writes first.
         constexpr juce::uint32 binaryMagicNumber = 0x21324356;
@@ -70,7 +73,7 @@ namespace velthorn::plugin
         }
     }
 
-    juce::MemoryBlock PluginState::write (const Values& values, int oversampling, int program)
+    juce::MemoryBlock PluginState::write (const Values& values, int oversampling, int program, float zoom)
     {
         juce::XmlElement root (rootTag);
         root.setAttribute (versionAttribute, formatVersion);
@@ -91,6 +94,10 @@ namespace velthorn::plugin
         auto* programElement = root.createNewChildElement (parameterTag);
         programElement->setAttribute (idAttribute, programId);
         programElement->setAttribute (valueAttribute, program);
+
+        auto* zoomElement = root.createNewChildElement (parameterTag);
+        zoomElement->setAttribute (idAttribute, zoomId);
+        zoomElement->setAttribute (valueAttribute, exactText (zoom));
 
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
@@ -203,5 +210,30 @@ namespace velthorn::plugin
         }
 
         return program;
+    }
+
+    std::optional<float> PluginState::readZoom (const void* data, int sizeInBytes)
+    {
+        const auto xml = parseState (data, sizeInBytes);
+
+        if (xml == nullptr)
+            return std::nullopt;
+
+        float zoom = EditorZoom::standard;
+
+        for (const auto* child : xml->getChildWithTagNameIterator (parameterTag.toString()))
+        {
+            if (child->getStringAttribute (idAttribute) != zoomId)
+                continue;
+
+            // Clamped as a double, so that 1e300 is the largest zoom, not infinity.
+            const auto stored = parseNumber (child->getStringAttribute (valueAttribute).trim());
+            zoom = std::isfinite (stored)
+                       ? static_cast<float> (juce::jlimit (static_cast<double> (EditorZoom::smallest),
+                                                           static_cast<double> (EditorZoom::largest), stored))
+                       : EditorZoom::standard;
+        }
+
+        return zoom;
     }
 }

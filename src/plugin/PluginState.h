@@ -10,13 +10,15 @@
 namespace velthorn::plugin
 {
     // The settings a host stores with its project: the 17 values as the engine
-    // keeps them, the quality (the oversampling factor, 1, 2, 4 or 8) and the
-    // program last chosen (a factory preset's number), in an XML document with
-    // a format version, wrapped in JUCE's binary header (magic number and
-    // length). The quality and the program are parameter elements too, with
-    // the IDs "quality" and "program", which a version without them passes
+    // keeps them, the quality (the oversampling factor, 1, 2, 4 or 8), the
+    // program last chosen (a factory preset's number) and the zoom of the
+    // plugin's window (see EditorZoom), in an XML document with a format
+    // version, wrapped in JUCE's binary header (magic number and length). The
+    // quality, the program and the zoom are parameter elements too, with the
+    // IDs "quality", "program" and "zoom", which a version without them passes
     // over. The program only names what was chosen; the 17 values are the
-    // sound, whatever was moved since.
+    // sound, whatever was moved since. The zoom is the window's only; it is
+    // no host parameter.
     //
     // Reading is forgiving, because a project may come from a newer Velthorn,
     // be cut short or be damaged:
@@ -38,8 +40,8 @@ namespace velthorn::plugin
         static constexpr int formatVersion = 1;
 
         // Any thread. The stored form of `values` (in table order), the
-        // oversampling factor and the program.
-        static juce::MemoryBlock write (const Values& values, int oversampling = 1, int program = 0);
+        // oversampling factor, the program and the window's zoom.
+        static juce::MemoryBlock write (const Values& values, int oversampling = 1, int program = 0, float zoom = 1.0f);
 
         // Any thread. The values a stored state holds, completed with `defaults`
         // as described above, or nothing when the data is not a Velthorn state.
@@ -56,5 +58,12 @@ namespace velthorn::plugin
         // is not a whole number from 0 to numPrograms - 1; nothing when the
         // data is not a Velthorn state (as for read).
         static std::optional<int> readProgram (const void* data, int sizeInBytes, int numPrograms, int noProgram);
+
+        // Any thread. The window's zoom a stored state holds: 1 (100 %) when
+        // it has none (a project from before the zoom existed) or one that is
+        // not a finite number; one outside EditorZoom's limits is taken to the
+        // nearer limit; nothing when the data is not a Velthorn state (as for
+        // read).
+        static std::optional<float> readZoom (const void* data, int sizeInBytes);
     };
 }

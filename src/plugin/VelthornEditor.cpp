@@ -1,6 +1,7 @@
 #include "VelthornEditor.h"
 
 #include "AboutComponent.h"
+#include "EditorZoom.h"
 #include "VelthornProcessor.h"
 
 using velthorn::ui::AboutComponent;
@@ -12,8 +13,16 @@ namespace velthorn::plugin
           processor (p),
           panel (p.getEngine(), *this)
     {
+        // Read first: the limits below resize the window, which the processor
+        // would then hold as its zoom.
+        const auto zoom = p.getZoom();
+
         addAndMakeVisible (panel);
-        setSize (800, 600);
+        setResizeLimits (EditorZoom::widthFor (EditorZoom::smallest), EditorZoom::heightFor (EditorZoom::smallest),
+                         EditorZoom::widthFor (EditorZoom::largest), EditorZoom::heightFor (EditorZoom::largest));
+        getConstrainer()->setFixedAspectRatio (static_cast<double> (EditorZoom::panelWidth) / EditorZoom::panelHeight);
+        setResizable (true, true);
+        setSize (EditorZoom::widthFor (zoom), EditorZoom::heightFor (zoom));
     }
 
     VelthornEditor::~VelthornEditor()
@@ -26,7 +35,24 @@ namespace velthorn::plugin
 
     void VelthornEditor::resized()
     {
-        panel.setBounds (getLocalBounds());
+        // The panel keeps its own size; the transform makes it the window's.
+        const auto zoom = EditorZoom::forSize (getWidth(), getHeight());
+        panel.setBounds (0, 0, EditorZoom::panelWidth, EditorZoom::panelHeight);
+        panel.setTransform (juce::AffineTransform::scale (zoom));
+        processor.setZoom (zoom);
+    }
+
+    int VelthornEditor::currentZoomItem() const
+    {
+        for (size_t i = 0; i < EditorZoom::menuSteps.size(); ++i)
+        {
+            const auto step = EditorZoom::menuSteps[i];
+
+            if (getWidth() == EditorZoom::widthFor (step) && getHeight() == EditorZoom::heightFor (step))
+                return firstZoomItem + static_cast<int> (i);
+        }
+
+        return 0;
     }
 
     juce::AudioProcessorParameter* VelthornEditor::parameterFor (int engineIndex) const
@@ -55,12 +81,36 @@ namespace velthorn::plugin
     void VelthornEditor::fillFileMenu (juce::PopupMenu& menu)
     {
         menu.addItem (aboutItem, "About");
+
+        juce::PopupMenu zoomMenu;
+        const auto current = currentZoomItem();
+
+        for (size_t i = 0; i < EditorZoom::menuSteps.size(); ++i)
+        {
+            const auto item = firstZoomItem + static_cast<int> (i);
+            const auto percent = juce::roundToInt (EditorZoom::menuSteps[i] * 100.0f);
+            zoomMenu.addItem (item, juce::String (percent) + " %", true, item == current);
+        }
+
+        menu.addSubMenu ("Zoom", zoomMenu);
     }
 
     void VelthornEditor::fileMenuItemChosen (int itemId)
     {
         if (itemId == aboutItem)
+        {
             showAbout();
+            return;
+        }
+
+        const auto step = itemId - firstZoomItem;
+
+        // The plugin's wrapper passes the new size on to the host.
+        if (step >= 0 && static_cast<size_t> (step) < EditorZoom::menuSteps.size())
+        {
+            const auto zoom = EditorZoom::menuSteps[static_cast<size_t> (step)];
+            setSize (EditorZoom::widthFor (zoom), EditorZoom::heightFor (zoom));
+        }
     }
 
     void VelthornEditor::fillPresetsMenu (juce::PopupMenu& menu)

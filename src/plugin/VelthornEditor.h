@@ -13,8 +13,15 @@ namespace velthorn::plugin
 
     // The plugin's window: the app's 800 x 600 control panel over the plugin's
     // engine. A control moved on the panel becomes host automation (gesture
-    // begin, value, gesture end); the File menu offers only About, since the
-    // host owns the audio device; the Presets menu is the app's.
+    // begin, value, gesture end); the File menu offers About and the window's
+    // zoom, since the host owns the audio device; the Presets menu is the app's.
+    //
+    // The window is resizable, by its corner, by the host or through the Zoom
+    // menu, from 75 % to 200 % of 800 x 600 and always 4:3 (see EditorZoom).
+    // The panel stays 800 x 600 units and is drawn scaled, so its controls are
+    // where they always are in its own units and its pictures pick their denser
+    // artwork from the pixels they are drawn on. The window opens at the zoom the
+    // processor holds (the project's) and every resize updates it there.
     class VelthornEditor final : public juce::AudioProcessorEditor,
                                  public ui::PanelHost,
                                  public ui::PresetMenu::Host
@@ -34,8 +41,10 @@ namespace velthorn::plugin
         // Message thread: the About window while it is open, else null.
         juce::Component* getAboutWindow() const noexcept { return aboutWindow.getComponent(); }
 
-        // The File menu's item.
+        // The File menu's items: About, then the Zoom submenu's items, one per
+        // EditorZoom::menuSteps entry in its order.
         static constexpr int aboutItem = 1;
+        static constexpr int firstZoomItem = 100;
 
         // PanelHost, message thread: what the panel reports.
         void controlGestureBegan (int index) override;
@@ -65,6 +74,9 @@ namespace velthorn::plugin
         // Message thread: opens the About box without a modal loop, which would
         // block the host's own event handling.
         void showAbout();
+
+        // Message thread: the menu's zoom item that the window is at, or 0.
+        int currentZoomItem() const;
 
         VelthornProcessor& processor;
         ui::ControlPanel panel;

@@ -299,6 +299,11 @@ namespace velthorn::plugin
         programNeedsTelling.store (true, std::memory_order_release);
     }
 
+    void VelthornProcessor::setZoom (float newZoom) noexcept
+    {
+        zoom.store (EditorZoom::clamped (newZoom), std::memory_order_relaxed);
+    }
+
     void VelthornProcessor::setProgramChangeList (const presets::PresetList& list)
     {
         engine.setPrograms (list.controlValues());
@@ -363,7 +368,7 @@ namespace velthorn::plugin
         // run out, the host stores nothing, which reads back as no state.
         try
         {
-            destData = PluginState::write (values, quality->getFactor(), getCurrentProgram());
+            destData = PluginState::write (values, quality->getFactor(), getCurrentProgram(), getZoom());
         }
         catch (...)
         {
@@ -384,12 +389,14 @@ namespace velthorn::plugin
         std::optional<PluginState::Values> values;
         std::optional<int> factor;
         std::optional<int> program;
+        std::optional<float> storedZoom;
 
         try
         {
             values = PluginState::read (data, sizeInBytes, defaults);
             factor = PluginState::readOversampling (data, sizeInBytes);
             program = PluginState::readProgram (data, sizeInBytes, getNumPrograms(), defaultProgram());
+            storedZoom = PluginState::readZoom (data, sizeInBytes);
         }
         catch (...)
         {
@@ -420,6 +427,12 @@ namespace velthorn::plugin
             currentProgram.store (*program, std::memory_order_relaxed);
             programNeedsTelling.store (true, std::memory_order_release);
         }
+
+        // The window opens at the project's zoom; one open now keeps its size
+        // until it is opened again, since the host may be loading the state on
+        // a thread of its own.
+        if (storedZoom.has_value())
+            setZoom (*storedZoom);
     }
 
     juce::AudioProcessorParameter* VelthornProcessor::getBypassParameter() const

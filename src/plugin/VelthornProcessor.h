@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioMidiHandler.h"
+#include "EditorZoom.h"
 #include "HostParameters.h"
 #include "LatencyDelay.h"
 #include "Preset.h"
@@ -143,6 +144,14 @@ namespace velthorn::plugin
         // its numbers are the ones a Program Change selects.
         void setProgramChangeList (const presets::PresetList& list);
 
+        // The zoom of the plugin's window (see EditorZoom), kept in the state
+        // so that the editor opens at it; no host parameter, and the audio
+        // never reads it. Set from the message thread (the editor, when it is
+        // resized); read there and by getStateInformation, on whichever thread
+        // the host asks for the state.
+        float getZoom() const noexcept { return zoom.load (std::memory_order_relaxed); }
+        void setZoom (float newZoom) noexcept;
+
     private:
         // Audio thread: copies host parameter changes into the engine.
         void pushParameterChanges() noexcept;
@@ -196,6 +205,9 @@ namespace velthorn::plugin
         std::atomic<bool> programNeedsTelling { false };
         // Audio thread only: the engine's count of Program Changes last seen.
         uint32_t programSwitchesSeen = 0;
+
+        // Within EditorZoom's limits.
+        std::atomic<float> zoom { EditorZoom::standard };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelthornProcessor)
     };

@@ -402,3 +402,105 @@ TEST (PluginStateQuality, TheValuesReadTheSameWithTheQualityInTheState)
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->toString().indexOf ("<parameter id=\"quality\" value=\"8\"/>"), -1) << xml->toString();
 }
+
+// The window's zoom is kept with the project: written exactly, read back by a
+// fresh instance, and passed over by the readers of everything else.
+TEST (PluginStateZoom, TheZoomIsStoredAndReadBack)
+{
+    for (const auto zoom : { 0.75f, 1.0f, 1.25f, 1.5f, 1.375f, 2.0f })
+    {
+        auto source = makeProcessor (2, 2, 48000.0, 64);
+        setAwkwardValues (*source, 5);
+        setQuality (*source, 2);
+        source->setZoom (zoom);
+
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+        EXPECT_EQ (PluginState::readZoom (state.getData(), static_cast<int> (state.getSize())), zoom);
+
+        auto restored = makeProcessor (2, 2, 48000.0, 64);
+        restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (restored->getZoom(), zoom);
+        EXPECT_EQ (parameterValues (*restored), parameterValues (*source)) << zoom;
+        EXPECT_EQ (restored->getQualityParameter().getFactor(), 2) << zoom;
+
+        // The zoom is the window's alone: the sound is the same at any.
+        auto atStandardZoom = makeProcessor (2, 2, 48000.0, 64);
+        atStandardZoom->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        atStandardZoom->setZoom (1.0f);
+        const auto input = makeInput (2, 2000, 4);
+        EXPECT_TRUE (bitIdentical (run (*atStandardZoom, input, 2, { 64 })[0], run (*restored, input, 2, { 64 })[0])) << zoom;
+    }
+
+    PluginState::Values values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = Table::entries()[i].isSwitch() ? static_cast<float> ((i + 1) % 2) : 0.02f * static_cast<float> (i);
+
+    const auto written = PluginState::write (values, 4, 3, 1.5f);
+    const auto size = static_cast<int> (written.getSize());
+    EXPECT_EQ (PluginState::read (written.getData(), size, {}), values);
+    EXPECT_EQ (PluginState::readOversampling (written.getData(), size), 4);
+    EXPECT_EQ (PluginState::readProgram (written.getData(), size, 6, 5), 3);
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (written.getData(), size);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->toString().indexOf ("<parameter id=\"zoom\" value=\"1.5\"/>"), -1) << xml->toString();
+}
+
+// A project from before the zoom existed, or one whose zoom is damaged, opens
+// at 100 %; one beyond the limits at the nearer limit; one that is not a
+// Velthorn state changes nothing. The zoom is no host parameter.
+TEST (PluginStateZoom, AStateWithoutAUsableZoomOpensAt100Percent)
+{
+    struct Case
+    {
+        const char* name;
+        const char* zoomElement;   // inserted into a readable state
+        float expected;
+    };
+
+    const Case cases[] {
+        { "none: an older project", "", 1.0f },
+        { "1.5", "<parameter id=\"zoom\" value=\"1.5\"/>", 1.5f },
+        { "2 with spaces", "<parameter id=\"zoom\" value=\" 2 \"/>", 2.0f },
+        { "1.1: between the menu's steps", "<parameter id=\"zoom\" value=\"1.1\"/>", 1.1f },
+        { "0.5: below the smallest", "<parameter id=\"zoom\" value=\"0.5\"/>", 0.75f },
+        { "-3", "<parameter id=\"zoom\" value=\"-3\"/>", 0.75f },
+        { "3: above the largest", "<parameter id=\"zoom\" value=\"3\"/>", 2.0f },
+        { "1e300", "<parameter id=\"zoom\" value=\"1e300\"/>", 2.0f },
+        { "big", "<parameter id=\"zoom\" value=\"big\"/>", 1.0f },
+        { "150 %", "<parameter id=\"zoom\" value=\"150 %\"/>", 1.0f },
+        { "nan", "<parameter id=\"zoom\" value=\"nan\"/>", 1.0f },
+        { "inf", "<parameter id=\"zoom\" value=\"inf\"/>", 1.0f },
+        { "empty", "<parameter id=\"zoom\" value=\"\"/>", 1.0f },
+        { "no value", "<parameter id=\"zoom\"/>", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto state = stateFrom (juce::String ("<VelthornState version=\"1\"><parameter id=\"mast\" value=\"0.25\"/>")
+                                      + c.zoomElement + "</VelthornState>");
+        EXPECT_EQ (PluginState::readZoom (state.getData(), static_cast<int> (state.getSize())), c.expected);
+
+        auto processor = makeProcessor (2, 2, 48000.0, 64);
+        processor->setZoom (1.25f);
+        processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        EXPECT_EQ (processor->getZoom(), c.expected);
+        EXPECT_EQ (processor->getHostParameters().engineValue (Table::positionForId ("mast")), 0.25f);
+    }
+
+    const auto foreign = stateFrom ("<SomethingElse><parameter id=\"zoom\" value=\"2\"/></SomethingElse>");
+    EXPECT_EQ (PluginState::readZoom (foreign.getData(), static_cast<int> (foreign.getSize())), std::nullopt);
+    EXPECT_EQ (PluginState::readZoom ("not a state", 11), std::nullopt);
+
+    auto processor = makeProcessor (2, 2, 48000.0, 64);
+    processor->setZoom (1.25f);
+    processor->setStateInformation (foreign.getData(), static_cast<int> (foreign.getSize()));
+    EXPECT_EQ (processor->getZoom(), 1.25f);
+
+    // Not a parameter a host could automate or show.
+    for (auto* parameter : processor->getParameters())
+        EXPECT_NE (parameter->getName (64).toLowerCase(), "zoom");
+}
