@@ -14,7 +14,6 @@
 
 #include <map>
 #include <ostream>
-#include <stdexcept>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -48,21 +47,15 @@ namespace
     }
 
     // The hosted editor in a window of its own at the screen's top left, as
-    // a host shows it. CTest runs two cases at a time on one display: while
-    // a window is shown here no other case shows one (a lock across the
-    // processes, per display), so the pointer finds the window it aims at.
-    // Test thread (the message thread) only.
+    // a host shows it. (CTest runs these cases with nothing beside them, so
+    // the pointer finds the window it aims at.) Test thread (the message
+    // thread) only.
     class ShownEditor final
     {
     public:
         explicit ShownEditor (harness::HostedPlugin& pluginToShow)
-            : plugin (pluginToShow),
-              screenLock ("velthorn-harness-screen-" + juce::String (juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none"))
-                                                             .retainCharacters ("0123456789"))
+            : plugin (pluginToShow)
         {
-            if (! screenLock.enter (180000))
-                throw std::runtime_error ("another test held the screen for three minutes");
-
             editor.reset (plugin.instance().createEditor());
 
             if (editor == nullptr)
@@ -88,7 +81,6 @@ namespace
 
             editor.reset();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-            screenLock.exit();
         }
 
         juce::AudioProcessorEditor* operator->() const noexcept { return editor.get(); }
@@ -103,7 +95,6 @@ namespace
 
     private:
         harness::HostedPlugin& plugin;
-        juce::InterProcessLock screenLock;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
