@@ -26,9 +26,13 @@ run: build
 # on a virtual display of its own; the end-to-end tests start theirs anyway.
 # The JACK servers of the end-to-end tests get a /dev/shm of their own where
 # that is allowed (see the script).
+# When tests fail, the end of the output says why, after CTest's list of
+# their names (see the script).
+FAILED_SUMMARY = { python3 $(CURDIR)/scripts/failed-tests-summary.py .; exit 1; }
+
 test: build
 	cd $(BUILD_DIR) && $(CURDIR)/scripts/with-private-shm.sh \
-		xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" ctest --output-on-failure -j $(JOBS)
+		xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" ctest --output-on-failure -j $(JOBS) || $(FAILED_SUMMARY)
 
 # The unit, renderer, engine and plugin-thread tests again under AddressSanitizer with
 # UndefinedBehaviorSanitizer, then under ThreadSanitizer (the CMake presets
@@ -56,12 +60,12 @@ test-sanitize: deps
 	cd build-asan && VELTHORN_STRESS_SECONDS=$(SANITIZE_STRESS_SECONDS) \
 		ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		$(SANITIZE_CTEST) -E '$(SANITIZE_EXCLUDE)'
+		$(SANITIZE_CTEST) -E '$(SANITIZE_EXCLUDE)' || $(FAILED_SUMMARY)
 	@cmake --preset tsan >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target $(SANITIZE_TARGETS)
 	cd build-tsan && VELTHORN_STRESS_SECONDS=$(SANITIZE_STRESS_SECONDS) \
 		TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		$(SANITIZE_CTEST) -E '$(TSAN_EXCLUDE)'
+		$(SANITIZE_CTEST) -E '$(TSAN_EXCLUDE)' || $(FAILED_SUMMARY)
 	$(MAKE) fuzz
 
 bench: deps

@@ -3,6 +3,7 @@
 #include "Polling.h"
 #include "Screenshot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,12 @@ namespace e2e
         // A highlighted row differs from a plain one by far more than this in
         // at least one channel (dark slate against slate in the default look).
         constexpr int highlightTolerance = 8;
+
+        // How long a menu may take to answer a click or a key before the
+        // input is taken to be lost: far beyond what a loaded machine takes
+        // (a second or two under wine), so that a slow answer is not taken
+        // for a lost one and the input given twice.
+        constexpr std::chrono::milliseconds clickAnswerTime { 20000 };
 
         int heightOf (PopupMenuWindow::Row row)
         {
@@ -101,6 +108,30 @@ namespace e2e
         return menu;
     }
 
+    PopupMenuWindow PopupMenuWindow::openBy (const std::function<void()>& click, const XdoTool& xdotool, pid_t pid,
+                                             std::vector<Row> rows, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const auto remaining = [&]
+        {
+            return std::max (std::chrono::milliseconds (0),
+                             std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()));
+        };
+
+        for (;;)
+        {
+            click();
+
+            const bool anyMenu = testsupport::pollUntil (std::min (clickAnswerTime, remaining()), [&]
+            {
+                return ! xdotool.findVisibleWindows (pid, "^menu$").empty();
+            });
+
+            if (anyMenu || remaining().count() == 0)
+                return waitFor (xdotool, pid, std::move (rows), remaining());
+        }
+    }
+
     Rectangle PopupMenuWindow::geometry() const
     {
         return xdo.geometry (windowId);
@@ -168,5 +199,45 @@ namespace e2e
                                       + std::to_string (timeout.count()) + " ms");
 
         xdo.pressKeys (keyWindowId, "Return");
+    }
+
+    void PopupMenuWindow::chooseAndWaitClosed (int itemIndex, const std::string& keyWindowId, std::chrono::milliseconds timeout) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const auto remaining = [&]
+        {
+            return std::max (std::chrono::milliseconds (0),
+                             std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()));
+        };
+
+        choose (itemIndex, keyWindowId, timeout);
+
+        for (;;)
+        {
+            if (xdo.waitUntilWindowHidden (windowId, std::min (clickAnswerTime, remaining())))
+                return;
+
+            if (remaining().count() == 0)
+                throw std::runtime_error ("the menu was still open " + std::to_string (timeout.count()) + " ms after item "
+                                          + std::to_string (itemIndex) + " was chosen");
+
+            // Still open with the item highlighted: the key did not arrive.
+            // (Another item highlighted: the pointer was moved; choose again.)
+            bool highlighted = false;
+
+            try
+            {
+                highlighted = isHighlighted (itemIndex);
+            }
+            catch (const std::runtime_error&)
+            {
+                continue;   // it closed as the picture was taken
+            }
+
+            if (highlighted)
+                xdo.pressKeys (keyWindowId, "Return");
+            else
+                choose (itemIndex, keyWindowId, remaining());
+        }
     }
 }

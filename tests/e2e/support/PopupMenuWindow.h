@@ -4,6 +4,7 @@
 #include "XdoTool.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -36,6 +37,14 @@ namespace e2e
         static PopupMenuWindow waitFor (const XdoTool& xdotool, pid_t pid, std::vector<Row> rows,
                                         std::chrono::milliseconds timeout);
 
+        // Test thread: does `click`, which is to open the menu, and waits for
+        // it as waitFor does. A click the app never saw (no menu window of the
+        // process shows for a long while: a busy app under wine can lose the
+        // click that comes as a window takes the focus) is made again; once a
+        // menu shows, nothing is clicked again, which would close it.
+        static PopupMenuWindow openBy (const std::function<void()>& click, const XdoTool& xdotool, pid_t pid,
+                                       std::vector<Row> rows, std::chrono::milliseconds timeout);
+
         // Test thread: the X window id.
         const std::string& id() const noexcept { return windowId; }
         // Test thread: position and size on the screen.
@@ -54,6 +63,12 @@ namespace e2e
         // menu (the framework hands its keys to the menu). Throws when the
         // item does not highlight in time.
         void choose (int itemIndex, const std::string& keyWindowId, std::chrono::milliseconds timeout) const;
+
+        // Test thread: chooses the item as choose() does and waits until the
+        // menu has closed; a Return that did not reach the menu (it is still
+        // open a long while later, the item highlighted) is pressed again.
+        // Throws when the menu is still open at the deadline.
+        void chooseAndWaitClosed (int itemIndex, const std::string& keyWindowId, std::chrono::milliseconds timeout) const;
 
     private:
         PopupMenuWindow (XdoTool xdotool, std::string windowId, std::vector<Row> rows);

@@ -58,6 +58,10 @@ namespace
     // The inside of the device type box, where the type's name shows.
     constexpr e2e::Rectangle deviceTypeText { 214, 18, 320, 18 };
     constexpr int audioSettingsWidth = 600;
+    // How long the dialog may take to go after its close button is clicked
+    // before the click is taken to be lost: far beyond a loaded machine's
+    // second or two, so a slow close is not clicked at twice.
+    constexpr std::chrono::milliseconds closeAnswerTime { 20000 };
 
     class WindowsAppTest : public windowstest::WindowsAppTestBase
     {
@@ -67,10 +71,9 @@ namespace
         e2e::AppWindow openAudioSettings (const e2e::AppWindow& window)
         {
             const auto pid = windowsApp().process().pid();
-            window.clickContent (panel::fileButton.centre());
-            e2e::PopupMenuWindow::waitFor (window.xdotool(), pid, { Row::item, Row::item, Row::separator, Row::item },
-                                           windowstest::wineStartupTimeout)
-                .choose (0, window.id(), windowstest::wineStartupTimeout);
+            e2e::PopupMenuWindow::openBy ([&] { window.clickContent (panel::fileButton.centre()); }, window.xdotool(), pid,
+                                          { Row::item, Row::item, Row::separator, Row::item }, windowstest::wineStartupTimeout)
+                .chooseAndWaitClosed (0, window.id(), windowstest::wineStartupTimeout);
 
             const auto id = window.xdotool().waitForVisibleWindow (pid, "^Audio Settings$", windowstest::wineStartupTimeout);
 
@@ -163,11 +166,17 @@ namespace
 
         // Test thread: closes the dialog with its close button and waits
         // until it has gone.
+        // A click the app did not see (the dialog still shows a long while
+        // later) is made again.
         ::testing::AssertionResult closeDialog (const e2e::AppWindow& window, const std::string& dialogId)
         {
-            onDialogAsItIs (window, dialogId, [] (const e2e::AppWindow& dialog) { dialog.clickCloseButton(); });
+            const auto closed = testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
+            {
+                onDialogAsItIs (window, dialogId, [] (const e2e::AppWindow& dialog) { dialog.clickCloseButton(); });
+                return window.xdotool().waitUntilWindowHidden (dialogId, closeAnswerTime);
+            });
 
-            if (window.xdotool().waitUntilWindowHidden (dialogId, windowstest::wineStartupTimeout))
+            if (closed)
                 return ::testing::AssertionSuccess();
 
             return ::testing::AssertionFailure() << "the Audio Settings dialog was still open after its close button was clicked";
@@ -544,12 +553,11 @@ namespace
                 shown = d.screenshotOfContent (artefact ("audio-settings-windows-audio.png"));
             });
             const auto withWindowsAudio = *shown;
-            onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (deviceTypeBox); });
             // Throws unless the list holds exactly four entries.
-            const auto types = e2e::PopupMenuWindow::waitFor (window.xdotool(), pid, { Row::item, Row::item, Row::item, Row::item },
-                                                              windowstest::wineStartupTimeout);
-            types.choose (3, dialog.id(), windowstest::wineStartupTimeout);
-            ASSERT_TRUE (window.xdotool().waitUntilWindowHidden (types.id(), windowstest::wineStartupTimeout));
+            e2e::PopupMenuWindow::openBy ([&] { onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (deviceTypeBox); }); },
+                                          window.xdotool(), pid, { Row::item, Row::item, Row::item, Row::item },
+                                          windowstest::wineStartupTimeout)
+                .chooseAndWaitClosed (3, dialog.id(), windowstest::wineStartupTimeout);
 
             // The selector rebuilds itself for DirectSound, with no device
             // open: its type box names the new type, and the channel lists
@@ -566,11 +574,10 @@ namespace
                 << "the dialog did not change for DirectSound; see " << withDirectSound.file();
 
             // "Primary Sound Driver", wine's ALSA device, "<< none >>".
-            onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (outputDeviceBox); });
-            const auto outputs = e2e::PopupMenuWindow::waitFor (window.xdotool(), pid, { Row::item, Row::item, Row::item },
-                                                                windowstest::wineStartupTimeout);
-            outputs.choose (0, dialog.id(), windowstest::wineStartupTimeout);
-            ASSERT_TRUE (window.xdotool().waitUntilWindowHidden (outputs.id(), windowstest::wineStartupTimeout));
+            e2e::PopupMenuWindow::openBy ([&] { onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (outputDeviceBox); }); },
+                                          window.xdotool(), pid, { Row::item, Row::item, Row::item },
+                                          windowstest::wineStartupTimeout)
+                .chooseAndWaitClosed (0, dialog.id(), windowstest::wineStartupTimeout);
 
             // The device opens and the selector grows its lists again; the
             // close button is found on the dialog as it is then.
