@@ -5,7 +5,9 @@
 #include "OfflineRender.h"
 #include "Polling.h"
 #include "PanelArtwork.h"
+#include "PanelAtStartUp.h"
 #include "SampleComparison.h"
+#include "Sharpness.h"
 #include "TestSignal.h"
 #include "XSettingsDaemon.h"
 
@@ -36,80 +38,13 @@ namespace
     // a lamp lit or dark) are tens of levels apart.
     constexpr int colourTolerance = 4;
 
-    // The value a control shows for an engine value: the display timer sets it
-    // on a slider with a 0.01 step, which rounds it to the nearest step.
-    double shownValue (float engineValue, double maximum)
-    {
-        const double stepped = 0.01 * std::floor (static_cast<double> (engineValue) / 0.01 + 0.5);
-        return std::clamp (stepped, 0.0, maximum);
-    }
-
-    int frameShownFor (float engineValue, double maximum, Strip strip)
-    {
-        return PanelArtwork::frameForValue (shownValue (engineValue, maximum), maximum, PanelArtwork::frameCount (strip));
-    }
-
-    // The first frame of a switch picture shows it on, the second off.
-    int switchFrame (bool on)
-    {
-        return on ? 0 : 1;
-    }
-
-    struct ControlLook
-    {
-        const char* name;
-        e2e::Rectangle bounds;
-        Strip strip;
-        int frame;
-    };
-
-    // Every image-drawn control in stacking order, showing the engine's
-    // start-up values once the display timer has run.
-    std::vector<ControlLook> controlsAtStartUp()
-    {
-        return {
-            { "distGainSlider", panel::distGainSlider, Strip::largeKnob, frameShownFor (0.6f, 1.0, Strip::largeKnob) },
-            { "ampDrvSlider", panel::ampDrvSlider, Strip::largeKnob, frameShownFor (0.7f, 1.0, Strip::largeKnob) },
-            { "delAmSlider", panel::delAmSlider, Strip::largeKnob, frameShownFor (0.5f, 1.0, Strip::largeKnob) },
-            { "mastSlider", panel::mastSlider, Strip::largeKnob, frameShownFor (0.6f, 1.0, Strip::largeKnob) },
-            { "distFreqSlider", panel::distFreqSlider, Strip::smallKnob, frameShownFor (0.4f, 1.0, Strip::smallKnob) },
-            { "ampLoSlider", panel::ampLoSlider, Strip::smallKnob, frameShownFor (0.5f, 1.0, Strip::smallKnob) },
-            { "delTmeSlider", panel::delTmeSlider, Strip::smallKnob, frameShownFor (0.5f, 1.0, Strip::smallKnob) },
-            { "ampMidSlider", panel::ampMidSlider, Strip::smallKnob, frameShownFor (0.5f, 1.0, Strip::smallKnob) },
-            { "ampHiSlider", panel::ampHiSlider, Strip::smallKnob, frameShownFor (0.5f, 1.0, Strip::smallKnob) },
-            { "wahFreqSlider", panel::wahFreqSlider, Strip::wahPedal, frameShownFor (1.0f, 1.0, Strip::wahPedal) },
-            { "wahResSlider", panel::wahResSlider, Strip::smallKnob, frameShownFor (0.3f, 1.0, Strip::smallKnob) },
-            { "wahGainSlider", panel::wahGainSlider, Strip::smallKnob, frameShownFor (0.7f, 1.0, Strip::smallKnob) },
-            { "outputLevelSlider", panel::outputLevelSlider, Strip::meter, frameShownFor (0.0f, 1.33, Strip::meter) },
-            { "distButton", panel::distButton, Strip::switches, switchFrame (false) },
-            { "ampButton", panel::ampButton, Strip::switches, switchFrame (true) },
-            { "delButton", panel::delButton, Strip::switches, switchFrame (false) },
-            { "mastButton", panel::mastButton, Strip::switches, switchFrame (true) },
-            { "wahButton", panel::wahButton, Strip::switches, switchFrame (false) },
-        };
-    }
-
-    // The panel at its start-up values, or with one control showing another
-    // frame instead of its start-up one.
-    struct FrameOverride
-    {
-        e2e::Rectangle bounds;
-        int frame;
-    };
-
-    PanelArtwork artworkAtStartUp (std::optional<FrameOverride> change = std::nullopt, int density = 1)
-    {
-        PanelArtwork artwork (density);
-
-        for (const auto& control : controlsAtStartUp())
-        {
-            const bool changed = change.has_value() && change->bounds.x == control.bounds.x
-                                 && change->bounds.y == control.bounds.y;
-            artwork.drawFrame (control.strip, changed ? change->frame : control.frame, control.bounds);
-        }
-
-        return artwork;
-    }
+    using e2e::artworkAtStartUp;
+    using e2e::controlsAtStartUp;
+    using e2e::FrameOverride;
+    using e2e::frameShownFor;
+    using e2e::knobsWithTheirCaptions;
+    using e2e::laplacianEnergy;
+    using e2e::switchFrame;
 
     PanelArtwork artworkAtStartUpWith (e2e::Rectangle bounds, int frame)
     {
@@ -156,73 +91,6 @@ namespace
     e2e::Rectangle scaledBy (e2e::Rectangle r, int scale)
     {
         return { r.x * scale, r.y * scale, r.width * scale, r.height * scale };
-    }
-
-    // Where a round knob's caption, scale and knob are, in panel units: the
-    // finest lettering and lines of the panel.
-    std::vector<e2e::Rectangle> knobsWithTheirCaptions()
-    {
-        std::vector<e2e::Rectangle> areas;
-
-        for (const auto& control : controlsAtStartUp())
-            if (control.strip == Strip::largeKnob || control.strip == Strip::smallKnob)
-                areas.push_back ({ control.bounds.x - 12, control.bounds.y - 24, control.bounds.width + 24, control.bounds.height + 36 });
-
-        return areas;
-    }
-
-    // Mean squared Laplacian of the luminance over the areas: how much fine
-    // detail (edges, strokes, grain) a picture holds there. A picture
-    // enlarged from fewer pixels has less of it.
-    double laplacianEnergy (const std::function<e2e::Rgb (int, int)>& pixel, const std::vector<e2e::Rectangle>& areas)
-    {
-        const auto luminance = [&] (int x, int y)
-        {
-            const auto c = pixel (x, y);
-            return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
-        };
-
-        double sum = 0.0;
-        long count = 0;
-
-        for (const auto& a : areas)
-        {
-            for (int y = a.y + 1; y < a.y + a.height - 1; ++y)
-            {
-                for (int x = a.x + 1; x < a.x + a.width - 1; ++x)
-                {
-                    const auto l = 4.0 * luminance (x, y) - luminance (x - 1, y) - luminance (x + 1, y)
-                                   - luminance (x, y - 1) - luminance (x, y + 1);
-                    sum += l * l;
-                    ++count;
-                }
-            }
-        }
-
-        return count > 0 ? sum / static_cast<double> (count) : 0.0;
-    }
-
-    // The 1x composition enlarged to `scale` times its size the way the
-    // framework enlarges a picture (its default resampling): what the panel
-    // would show on such a display with only the 1x pictures.
-    juce::Image enlarged (const e2e::PictureComposition& picture, int scale)
-    {
-        juce::Image small (juce::Image::RGB, picture.width(), picture.height(), false);
-
-        for (int y = 0; y < picture.height(); ++y)
-        {
-            for (int x = 0; x < picture.width(); ++x)
-            {
-                const auto c = picture.pixel (x, y);
-                small.setPixelAt (x, y, juce::Colour::fromRGB (static_cast<juce::uint8> (c.red), static_cast<juce::uint8> (c.green),
-                                                               static_cast<juce::uint8> (c.blue)));
-            }
-        }
-
-        juce::Image large (juce::Image::RGB, picture.width() * scale, picture.height() * scale, true);
-        juce::Graphics g (large);
-        g.drawImage (small, 0, 0, large.getWidth(), large.getHeight(), 0, 0, small.getWidth(), small.getHeight());
-        return large;
     }
 
     // Root mean square of a stretch of samples.
@@ -608,7 +476,7 @@ namespace
         for (const auto& a : knobsWithTheirCaptions())
             areas.push_back (scaledBy (a, scale));
 
-        const auto oneXEnlarged = enlarged (artworkAtStartUp().picture(), scale);
+        const auto oneXEnlarged = e2e::enlargedTo (artworkAtStartUp().picture(), panel::width * scale, panel::height * scale);
         const auto shown = laplacianEnergy ([&] (int px, int py) { return shot.pixel (px, py); }, areas);
         const auto soft = laplacianEnergy ([&] (int px, int py)
         {

@@ -4,12 +4,14 @@
 #include "BuildPaths.h"
 #include "InsertedSilence.h"
 #include "MainPanelLayout.h"
+#include "PanelAtStartUp.h"
 #include "PanelPictures.h"
 #include "Polling.h"
 #include "PopupMenuWindow.h"
 #include "SampleComparison.h"
 #include "Screenshot.h"
 #include "SettingsFile.h"
+#include "Sharpness.h"
 #include "TestSignal.h"
 #include "TitleBarLayout.h"
 #include "ToolRun.h"
@@ -22,6 +24,8 @@
 #endif
 
 #include <chrono>
+#include <cmath>
+#include <iostream>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -452,6 +456,140 @@ namespace
 
         for (const auto& icon : icons)
             EXPECT_TRUE (isTheProgramsIcon (icon, logDirectory()));
+    }
+
+    // Velthorn.exe on a Windows desktop at 144 dots per inch (150 %: the
+    // LogPixels value of the user's registry, which wine gives as every
+    // monitor's DPI). The framework is per-monitor DPI aware and scales its
+    // windows by 1.5: the window is the Linux app's one and a half times, its
+    // 800 x 600 content 1200 x 900 pixels, and the panel draws its 2x
+    // pictures (chosen for 1.25 to 2 physical pixels per unit) reduced by a
+    // quarter. Reduced, they are resampled, and the content starts half a
+    // pixel off the pixel grid (the frame of one unit becomes 1.5 pixels),
+    // so the content cannot be compared with a composition to the pixel.
+    // What tells the 2x pictures from the 1x ones robustly is sharpness, the
+    // Linux test's measure at scale 2: over the knobs and their captions the
+    // content holds far more fine detail than the 1x panel enlarged to
+    // 1200 x 900.
+    TEST_F (WindowsAppTest, At144DotsPerInchTheWindowIsOneAndAHalfTimesAsLargeAndDrawnFromTheTwoTimesPictures)
+    {
+        constexpr double scale = 1.5;
+        constexpr int physicalWidth = 1200;
+        constexpr int physicalHeight = 900;
+
+        auto& jack = startJack();
+        // Room for the enlarged window.
+        auto& display = startXvfb ("1600x1200x24");
+
+        // The Linux app's window at one pixel per unit: the frame and title
+        // bar the Windows app's window has too, at 96 dots per inch.
+        e2e::Rectangle linuxGeometry;
+        {
+            e2e::VelthornApp linuxApp (workFolder() / "linux-home", display.display(), jack.name(), logDirectory() / "linux");
+            ASSERT_TRUE (linuxApp.waitForJackDevice (jack));
+            const auto window = linuxApp.waitForMainWindow();
+            linuxGeometry = window.geometry();
+            ASSERT_TRUE (linuxApp.closeWithCloseButton (window).has_value());
+        }
+        const auto frame = e2e::TitleBarLayout::forWindow (linuxGeometry.width, linuxGeometry.height, panel::width, panel::height);
+
+        // Set as a user sets it in the display settings. The wine server
+        // holds the registry and writes it into the prefix's files when it
+        // ends: once it has, the setting is what every program started next
+        // reads, as after signing in again on Windows.
+        auto& prefix = winePrefix();
+        const auto set = prefix.run ({ "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f" });
+        ASSERT_TRUE (set.succeeded()) << set.describe();
+        ASSERT_TRUE (prefix.waitUntilAllProgramsEnded());
+        {
+            std::ifstream in (prefix.path() / "prefix" / "user.reg");
+            const std::string userRegistry { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+            ASSERT_NE (userRegistry.find ("\"LogPixels\"=dword:00000090"), std::string::npos) << "LogPixels 144 not in the user's registry";
+        }
+
+        auto& app = launchWindowsApp();
+        const auto window = app.waitForMainWindow();
+        e2e::PortsUnderTest ports;
+        ASSERT_TRUE (app.waitForJackPorts (jack, ports));
+
+        const auto geometry = window.geometry();
+        std::cout << "window at 144 dpi: " << geometry.width << " x " << geometry.height << " (the Linux app's: "
+                  << linuxGeometry.width << " x " << linuxGeometry.height << ")\n";
+        EXPECT_NEAR (geometry.width, scale * linuxGeometry.width, 1.0);
+        EXPECT_NEAR (geometry.height, scale * linuxGeometry.height, 1.0);
+
+        // The content: the window less its frame and title bar at 1.5 pixels
+        // per unit. A frame of one unit is 1.5 pixels, so the content starts
+        // and ends inside a pixel; the picture of it starts at the pixel
+        // where it starts.
+        const double left = scale * frame.border;
+        const double top = scale * (frame.border + frame.titleBarHeight);
+        const double contentWidth = geometry.width - 2.0 * left;
+        const double contentHeight = geometry.height - top - left;
+        std::cout << "content at 144 dpi: " << contentWidth << " x " << contentHeight << " from (" << left << ", " << top << ")\n";
+        EXPECT_NEAR (contentWidth, physicalWidth, 1.0);
+        EXPECT_NEAR (contentHeight, physicalHeight, 1.0);
+        const e2e::Rectangle content { static_cast<int> (left), static_cast<int> (top), physicalWidth, physicalHeight };
+        ASSERT_LE (content.x + content.width, geometry.width);
+        ASSERT_LE (content.y + content.height, geometry.height);
+
+        const auto scaled = [&] (e2e::Rectangle r)
+        {
+            return e2e::Rectangle { static_cast<int> (std::lround (scale * r.x)), static_cast<int> (std::lround (scale * r.y)),
+                                    static_cast<int> (std::lround (scale * r.width)), static_cast<int> (std::lround (scale * r.height)) };
+        };
+
+        // The 1x panel enlarged, with the amp lamp lit as the start-up values
+        // show it, and dark as before the panel's first display tick.
+        const auto softPanel = e2e::enlargedTo (e2e::artworkAtStartUp().picture(), physicalWidth, physicalHeight);
+        const auto softPanelAmpOff = e2e::enlargedTo (
+            e2e::artworkAtStartUp (e2e::FrameOverride { panel::ampButton, e2e::switchFrame (false) }).picture(),
+            physicalWidth, physicalHeight);
+        const auto distance = [] (const juce::Image& image, const e2e::Screenshot& shot, e2e::Rectangle area)
+        {
+            long sum = 0;
+            for (int y = area.y; y < area.y + area.height; ++y)
+                for (int x = area.x; x < area.x + area.width; ++x)
+                {
+                    const auto a = image.getPixelAt (x, y);
+                    const auto b = shot.pixel (x, y);
+                    sum += std::abs (a.getRed() - b.red) + std::abs (a.getGreen() - b.green) + std::abs (a.getBlue() - b.blue);
+                }
+            return sum;
+        };
+        const auto ampLamp = scaled (panel::lampOf (panel::ampButton));
+        const auto showsStartUpValues = [&] (const e2e::Screenshot& shot)
+        {
+            return shot.width() == physicalWidth && shot.height() == physicalHeight
+                   && distance (softPanel, shot, ampLamp) < distance (softPanelAmpOff, shot, ampLamp);
+        };
+
+        std::optional<e2e::Screenshot> shot;
+        testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
+        {
+            shot = window.screenshot (artefact ("window-at-144-dpi.png"))
+                       .cropped (content, artefact ("panel-at-144-dpi.png"), logDirectory());
+            return showsStartUpValues (*shot);
+        });
+        ASSERT_TRUE (showsStartUpValues (*shot)) << "the amp lamp is not lit at the start-up values; see " << shot->file();
+
+        std::vector<e2e::Rectangle> areas;
+        for (const auto& a : e2e::knobsWithTheirCaptions())
+            areas.push_back (scaled (a));
+
+        const auto shown = e2e::laplacianEnergy ([&] (int x, int y) { return shot->pixel (x, y); }, areas);
+        const auto soft = e2e::laplacianEnergy ([&] (int x, int y)
+        {
+            const auto c = softPanel.getPixelAt (x, y);
+            return e2e::Rgb { c.getRed(), c.getGreen(), c.getBlue() };
+        }, areas);
+
+        const auto ratio = shown / soft;
+        std::cout << "Laplacian energy over the knobs and captions: " << shown << " on the panel at 144 dpi, "
+                  << soft << " for the 1x panel enlarged; ratio " << ratio << "\n";
+        RecordProperty ("sharpnessRatio", std::to_string (ratio));
+
+        EXPECT_GT (ratio, 2.0) << "the panel at 144 dpi is not sharper than the 1x panel enlarged; see " << shot->file();
     }
 
     // A guitarist's signal through "Windows Audio" (the device the app opens

@@ -39,10 +39,11 @@ namespace windowstest
                                 logDirectory(), artefact ("logs"));
     }
 
-    e2e::XvfbServer& WindowsAppTestBase::startXvfb()
+    e2e::XvfbServer& WindowsAppTestBase::startXvfb (const std::string& screen)
     {
         if (xvfb == nullptr)
-            xvfb = std::make_unique<e2e::XvfbServer> (logDirectory());
+            xvfb = screen.empty() ? std::make_unique<e2e::XvfbServer> (logDirectory())
+                                  : std::make_unique<e2e::XvfbServer> (logDirectory(), screen);
 
         return *xvfb;
     }

@@ -28,8 +28,9 @@ namespace windowstest
 
         void TearDown() override;
 
-        // Test thread: the test's X server, started once.
-        e2e::XvfbServer& startXvfb();
+        // Test thread: the test's X server, started once; its screen as
+        // Xvfb's -screen takes it, or the usual one when empty.
+        e2e::XvfbServer& startXvfb (const std::string& screen = {});
         // Test thread: the test's JACK server, at real time, started once.
         e2e::JackServer& startJack();
         // Test thread: the test's JACK server with its dummy clock eight
