@@ -31,6 +31,10 @@ packages=(
     # The Windows build (the posix-threads compiler: the framework needs
     # std::thread and std::mutex) and wine, which runs its tests.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64
+    # winegcc, winebuild and wine's headers, which build WineASIO (vendored
+    # under tests/windows/asio): the real ASIO driver the tests of
+    # Velthorn.exe's ASIO path register in their wine prefixes.
+    wine64-tools libwine-dev
     # The Windows packaging: the icon file from the PNG icons, and the
     # installer compiler.
     icoutils nsis
