@@ -19,7 +19,7 @@ namespace e2e
 
     ::testing::AssertionResult recordAnswer (const JackServer& server, const PortsUnderTest& ports,
                                              const StereoBuffer& input, size_t firstSoundingFrame,
-                                             StereoBuffer& answer)
+                                             StereoBuffer& answer, long long* pathDelay)
     {
         const double rate = JackServer::sampleRate;
 
@@ -81,6 +81,17 @@ namespace e2e
         const auto beginRight = recorded.right.begin() + static_cast<std::ptrdiff_t> (offset);
         const auto frames = static_cast<std::ptrdiff_t> (input.size());
         answer = { std::vector<float> (begin, begin + frames), std::vector<float> (beginRight, beginRight + frames) };
+
+        if (pathDelay != nullptr)
+        {
+            const auto playedAt = io.recordedFrameWhenPlayingStarted();
+
+            if (! playedAt.has_value())
+                return ::testing::AssertionFailure() << "the player's and the recorder's start times were not kept: " << io.describeState();
+
+            *pathDelay = static_cast<long long> (offset) - *playedAt;
+        }
+
         return ::testing::AssertionSuccess();
     }
 }

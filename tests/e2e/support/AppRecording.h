@@ -34,8 +34,12 @@ namespace e2e
     };
 
     // Test thread: recordAppAnswer for any JACK program (a plugin host, say),
-    // with these ports in place of Velthorn's.
+    // with these ports in place of Velthorn's. When `pathDelay` is given, it
+    // gets on success how many frames after the test's player sent an input
+    // frame into the program's ports the recorder received the answer to it
+    // (by the server's frame clock), the engine's own delay not counted:
+    // what the program's way through JACK adds.
     ::testing::AssertionResult recordAnswer (const JackServer& server, const PortsUnderTest& ports,
                                              const StereoBuffer& input, size_t firstSoundingFrame,
-                                             StereoBuffer& answer);
+                                             StereoBuffer& answer, long long* pathDelay = nullptr);
 }

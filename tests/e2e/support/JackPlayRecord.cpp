@@ -3,6 +3,7 @@
 #include "Polling.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace e2e
@@ -133,6 +134,9 @@ namespace e2e
             const size_t position = self.playPosition.load (std::memory_order_relaxed);
             copied = std::min (n, self.signal.size() - position);
 
+            if (position == 0)
+                self.playStartTime.store (jack_last_frame_time (self.player->get()), std::memory_order_relaxed);
+
             std::copy_n (self.signal.left.data() + position, copied, out[0]);
             std::copy_n (self.signal.right.data() + position, copied, out[1]);
             self.playPosition.store (position + copied, std::memory_order_release);
@@ -156,6 +160,9 @@ namespace e2e
         const size_t position = self.recordPosition.load (std::memory_order_relaxed);
         const size_t count = std::min (static_cast<size_t> (numFrames), self.recorded.size() - position);
 
+        if (position == 0)
+            self.recordStartTime.store (jack_last_frame_time (self.recorder->get()), std::memory_order_relaxed);
+
         std::copy_n (in[0], count, self.recorded.left.data() + position);
         std::copy_n (in[1], count, self.recorded.right.data() + position);
 
@@ -168,5 +175,22 @@ namespace e2e
     {
         static_cast<JackPlayRecord*> (selfPointer)->xruns.fetch_add (1, std::memory_order_relaxed);
         return 0;
+    }
+}
+
+namespace e2e
+{
+    std::optional<long long> JackPlayRecord::recordedFrameWhenPlayingStarted() const noexcept
+    {
+        // Each is written once, before the position it goes with is
+        // published (release), and read after that position was seen.
+        const auto played = playStartTime.load (std::memory_order_relaxed);
+        const auto recorded = recordStartTime.load (std::memory_order_relaxed);
+
+        if (played < 0 || recorded < 0)
+            return std::nullopt;
+
+        // The frame times are a 32-bit counter that wraps.
+        return static_cast<long long> (static_cast<int32_t> (static_cast<uint32_t> (played) - static_cast<uint32_t> (recorded)));
     }
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace e2e
@@ -60,6 +61,12 @@ namespace e2e
         // Test thread: a copy of everything recorded so far.
         StereoBuffer recording() const;
 
+        // Test thread: the frame of the recording that the server's clock
+        // had when the player sent the signal's first frame (the recording's
+        // frame 0 being the recorder's first): where that frame is in the
+        // recording had nothing delayed it. Empty until both have started.
+        std::optional<long long> recordedFrameWhenPlayingStarted() const noexcept;
+
         // Test thread: overruns JACK reported to either client.
         int xrunCount() const noexcept;
         // Test thread: the progress counters and xruns, for failure messages.
@@ -78,6 +85,10 @@ namespace e2e
         std::atomic<size_t> playPosition { 0 };
         std::atomic<size_t> recordPosition { 0 };
         std::atomic<int> xruns { 0 };
+        // The server's frame time (jack_last_frame_time) of the period in
+        // which each client started, or -1 before it has.
+        std::atomic<long long> playStartTime { -1 };
+        std::atomic<long long> recordStartTime { -1 };
 
         // Declared last, so the clients are closed (and their callbacks have
         // stopped) before the buffers above go.

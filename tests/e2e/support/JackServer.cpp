@@ -24,8 +24,8 @@ namespace e2e
         return "e2e-" + role + "-" + std::to_string (::getpid()) + "-" + std::to_string (++counter);
     }
 
-    JackServer::JackServer (const std::filesystem::path& logDirectory, int clientTimeoutMs, int periodIntervalUs)
-        : logs (logDirectory), clientTimeout (clientTimeoutMs), periodInterval (periodIntervalUs)
+    JackServer::JackServer (const std::filesystem::path& logDirectory, int clientTimeoutMs, int periodIntervalUs, int framesPerPeriod)
+        : logs (logDirectory), clientTimeout (clientTimeoutMs), periodInterval (periodIntervalUs), period (framesPerPeriod)
     {
         // jackd allows its driver thread about a second to start running and
         // gives up otherwise, which a heavily loaded machine can make it do.
@@ -69,7 +69,7 @@ namespace e2e
         // slows the graph down instead of dropping or repeating a block of
         // the test signal.
         spec.arguments = { "jackd", "-n", serverName, "-r", "-S",
-                           "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (periodFrames),
+                           "-d", "dummy", "-r", std::to_string (sampleRate), "-p", std::to_string (period),
                            "-C", "2", "-P", "2" };
 
         if (clientTimeout > 0)

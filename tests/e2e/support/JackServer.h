@@ -28,7 +28,10 @@ namespace e2e
         // that many microseconds (the driver's -w), for clients whose own
         // timing cannot wait for the graph (an app under wine, whose sound
         // goes through buffers of wine's and ALSA's); 0 is real time.
-        explicit JackServer (const std::filesystem::path& logDirectory, int clientTimeoutMs = 0, int periodIntervalUs = 0);
+        // framesPerPeriod is the period (jackd's -p), periodFrames unless a
+        // test is about another.
+        explicit JackServer (const std::filesystem::path& logDirectory, int clientTimeoutMs = 0, int periodIntervalUs = 0,
+                             int framesPerPeriod = periodFrames);
         // Test thread: the same under a name given beforehand (clients were
         // pointed at it before it existed); throws if it does not come up.
         JackServer (const std::filesystem::path& logDirectory, const std::string& name);
@@ -46,6 +49,8 @@ namespace e2e
         const std::string& name() const noexcept { return serverName; }
         // Test thread.
         testsupport::Process& process() noexcept { return *server; }
+        // Test thread: the server's period in frames.
+        int framesPerPeriod() const noexcept { return period; }
 
         // Test thread: a client name no other live client on this machine
         // uses, whichever server it is on ("e2e-<role>-<pid>-<n>"); see
@@ -78,6 +83,7 @@ namespace e2e
         std::filesystem::path logs;
         int clientTimeout = 0;
         int periodInterval = 0;
+        int period = periodFrames;
         std::string serverName;
         std::unique_ptr<testsupport::Process> server;
         int restarts = 0;

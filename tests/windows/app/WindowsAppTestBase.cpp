@@ -75,6 +75,15 @@ namespace windowstest
         return *jack;
     }
 
+    e2e::JackServer& WindowsAppTestBase::startJackWithPeriod (int framesPerPeriod)
+    {
+        if (jack != nullptr)
+            throw std::logic_error ("the JACK server was started already");
+
+        jack = std::make_unique<e2e::JackServer> (logDirectory(), 0, 0, framesPerPeriod);
+        return *jack;
+    }
+
     PrivateWinePrefix& WindowsAppTestBase::winePrefix()
     {
         if (prefix == nullptr)
@@ -83,14 +92,14 @@ namespace windowstest
         return *prefix;
     }
 
-    WindowsVelthornApp& WindowsAppTestBase::launchWindowsApp()
+    WindowsVelthornApp& WindowsAppTestBase::launchWindowsApp (const std::vector<std::string>& arguments)
     {
         if (app != nullptr)
             throw std::logic_error ("the app was launched already");
 
         auto& display = startXvfb();
         auto& server = startJack();
-        app = std::make_unique<WindowsVelthornApp> (winePrefix(), display.display(), server.name(), logDirectory());
+        app = std::make_unique<WindowsVelthornApp> (winePrefix(), display.display(), server.name(), logDirectory(), arguments);
         return *app;
     }
 

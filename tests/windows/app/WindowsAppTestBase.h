@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace windowstest
 {
@@ -37,11 +38,15 @@ namespace windowstest
         // times slower than real time, for a test of wine's sound; throws if
         // a server was started already.
         e2e::JackServer& startJackEightTimesSlower();
+        // Test thread: the test's JACK server at real time with a period of
+        // `framesPerPeriod`; throws if a server was started already.
+        e2e::JackServer& startJackWithPeriod (int framesPerPeriod);
         // Test thread: the test's wine prefix, made once.
         PrivateWinePrefix& winePrefix();
         // Test thread: starts Velthorn.exe (once) in the prefix, on the X
-        // server and the JACK server (both started here if need be).
-        WindowsVelthornApp& launchWindowsApp();
+        // server and the JACK server (both started here if need be), with
+        // `arguments` on its command line.
+        WindowsVelthornApp& launchWindowsApp (const std::vector<std::string>& arguments = {});
         // Test thread: the app launchWindowsApp started; throws if none was.
         WindowsVelthornApp& windowsApp();
 

@@ -151,11 +151,21 @@ namespace windowstest
 
     testsupport::Environment PrivateWinePrefix::environment (testsupport::Environment base) const
     {
-        return base.set ("WINEPREFIX", (folder / "prefix").string())
-                   .set ("HOME", home.string())
-                   .set ("USER", userName())
-                   .set ("WINEDEBUG", std::getenv ("VELTHORN_WINEDEBUG") != nullptr ? std::getenv ("VELTHORN_WINEDEBUG") : "-all")
-                   .set ("WINEDLLOVERRIDES", "mscoree,mshtml=");
+        base.set ("WINEPREFIX", (folder / "prefix").string())
+            .set ("HOME", home.string())
+            .set ("USER", userName())
+            .set ("WINEDEBUG", std::getenv ("VELTHORN_WINEDEBUG") != nullptr ? std::getenv ("VELTHORN_WINEDEBUG") : "-all")
+            .set ("WINEDLLOVERRIDES", "mscoree,mshtml=");
+
+        for (const auto& [name, value] : additions)
+            base.set (name, value);
+
+        return base;
+    }
+
+    void PrivateWinePrefix::addToEnvironment (const std::string& name, const std::string& value)
+    {
+        additions[name] = value;
     }
 
     e2e::ToolResult PrivateWinePrefix::run (const std::vector<std::string>& arguments, std::chrono::milliseconds timeout,

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,13 @@ namespace windowstest
         // needs: WINEPREFIX, HOME, no offer to download Mono or Gecko, and
         // no debug output from wine unless VELTHORN_WINEDEBUG says which
         // (WINEDEBUG's syntax: +message traces every window message).
+        // Any variables given to addToEnvironment come on top.
         testsupport::Environment environment (testsupport::Environment base = testsupport::Environment::minimal()) const;
+
+        // Test thread: every program run in this prefix from now on (by run,
+        // or with environment()) gets the variable: what an installed driver
+        // needs each process to have (WineASIO's WINEDLLPATH), say.
+        void addToEnvironment (const std::string& name, const std::string& value);
 
         // Test thread: runs `wine64 <arguments>` in the prefix to completion
         // (a program, or a built-in command such as reg or cmd), on the X
@@ -72,5 +79,6 @@ namespace windowstest
         std::filesystem::path folder;
         std::filesystem::path logs;
         std::filesystem::path home;
+        std::map<std::string, std::string> additions;
     };
 }

@@ -85,6 +85,27 @@ namespace windowstest
         return prefix.roamingAppData() / "Velthorn" / "Velthorn.settings";
     }
 
+    void WindowsVelthornApp::chooseDevice (const PrivateWinePrefix& prefix, const std::string& deviceType,
+                                           const std::string& deviceName, double sampleRate, int bufferSize)
+    {
+        // As the app's settings file holds it (the framework's properties
+        // file as XML, the device manager's state under audioDeviceState).
+        const auto file = settingsFileIn (prefix);
+        std::filesystem::create_directories (file.parent_path());
+        std::ofstream out (file);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<PROPERTIES>\n"
+               "  <VALUE name=\"audioDeviceState\">\n"
+               "    <DEVICESETUP deviceType=\"" << deviceType << "\" audioOutputDeviceName=\"" << deviceName
+            << "\" audioInputDeviceName=\"" << deviceName << "\" audioDeviceRate=\"" << sampleRate
+            << "\" audioDeviceBufferSize=\"" << bufferSize << "\"/>\n"
+               "  </VALUE>\n"
+               "</PROPERTIES>\n";
+
+        if (! out)
+            throw std::runtime_error ("cannot write " + file.string());
+    }
+
     e2e::AppWindow WindowsVelthornApp::waitForMainWindow (std::chrono::milliseconds timeout)
     {
         e2e::XdoTool xdo (display, logDirectory);

@@ -60,6 +60,15 @@ namespace windowstest
         // %APPDATA%\Velthorn\Velthorn.settings.
         static std::filesystem::path settingsFileIn (const PrivateWinePrefix& prefix);
 
+        // Test thread: writes the settings file in `prefix` (before the app
+        // starts there) with the device setup the framework's device manager
+        // keeps: the device `deviceName` of the type `deviceType` (as the
+        // framework names them, for input and output alike), at
+        // `sampleRate` with buffers of `bufferSize` frames. The app opens
+        // that device when it starts. Throws if the file cannot be written.
+        static void chooseDevice (const PrivateWinePrefix& prefix, const std::string& deviceType, const std::string& deviceName,
+                                  double sampleRate, int bufferSize);
+
         // Test thread: waits until the window titled "Velthorn" is mapped
         // and painted, and returns it; throws, with the app's output, if it
         // does not appear or the app dies.
