@@ -46,13 +46,29 @@ namespace velthorn::ui
     {
     }
 
-    AboutComponent::AboutComponent (const void* pictureData, size_t pictureSize)
+    const char* AboutComponent::buildCredit()
+    {
+       #if JUCE_ASIO
+        return asioCredit;
+       #else
+        return nullptr;
+       #endif
+    }
+
+    AboutComponent::AboutComponent (const void* pictureData, size_t pictureSize, const char* credit)
     {
         versionLabel     = makeCaption (*this, "versionLabel", "Version:");
         versionNumLabel  = makeCaption (*this, "versionNumLabel", velthorn::versionString);
         releaseLabel     = makeCaption (*this, "releaseLabel", "Release:");
         releaseDateLabel = makeCaption (*this, "releaseDateLabel", "2011");
         contactLabel     = makeCaption (*this, "contactLabel", "Contact:");
+
+        if (credit != nullptr)
+        {
+            creditLabel = makeCaption (*this, "creditLabel", credit);
+            creditLabel->setFont (juce::Font ("Candara", 12.0f, juce::Font::plain));
+            creditLabel->setJustificationType (juce::Justification::topLeft);
+        }
 
         // Added after the labels, so it lies above the "Contact:" caption it
         // overlaps and takes the clicks there.
@@ -64,16 +80,6 @@ namespace velthorn::ui
         contactLink->setTooltip (mailTo);
         contactLink->setButtonText (address);
         contactLink->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffb9b9b9));
-
-       #if JUCE_ASIO
-        // Steinberg's terms for its SDK under the GPL: the trademark named as
-        // theirs, in the About box if anywhere.
-        creditLabel = makeCaption (*this, "creditLabel",
-                                   "ASIO support: Steinberg's ASIO SDK 2.3.4, under the GNU GPL version 3.\n"
-                                   "ASIO is a trademark of Steinberg Media Technologies GmbH.");
-        creditLabel->setFont (juce::Font ("Candara", 12.0f, juce::Font::plain));
-        creditLabel->setJustificationType (juce::Justification::topLeft);
-       #endif
 
         aboutImage = decodePicture (pictureData, pictureSize);
 
