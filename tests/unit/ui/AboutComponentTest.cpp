@@ -486,6 +486,5 @@ TEST (AboutComponent, TheAsioCreditFitsBelowTheContactLineAndAboveTheSignalChain
     for (const auto& line : lines)
         EXPECT_LE (font.getStringWidthFloat (line) + (float) credit->getBorderSize().getLeftAndRight(), (float) bounds.getWidth())
             << line;
-
 }
 
