@@ -46,13 +46,29 @@ namespace velthorn::ui
     {
     }
 
-    AboutComponent::AboutComponent (const void* pictureData, size_t pictureSize)
+    const char* AboutComponent::buildCredit()
+    {
+       #if JUCE_ASIO
+        return asioCredit;
+       #else
+        return nullptr;
+       #endif
+    }
+
+    AboutComponent::AboutComponent (const void* pictureData, size_t pictureSize, const char* credit)
     {
         versionLabel     = makeCaption (*this, "versionLabel", "Version:");
         versionNumLabel  = makeCaption (*this, "versionNumLabel", velthorn::versionString);
         releaseLabel     = makeCaption (*this, "releaseLabel", "Release:");
         releaseDateLabel = makeCaption (*this, "releaseDateLabel", "2011");
         contactLabel     = makeCaption (*this, "contactLabel", "Contact:");
+
+        if (credit != nullptr)
+        {
+            creditLabel = makeCaption (*this, "creditLabel", credit);
+            creditLabel->setFont (juce::Font ("Candara", 12.0f, juce::Font::plain));
+            creditLabel->setJustificationType (juce::Justification::topLeft);
+        }
 
         // Added after the labels, so it lies above the "Contact:" caption it
         // overlaps and takes the clicks there.
@@ -86,6 +102,7 @@ namespace velthorn::ui
         releaseDateLabel = nullptr;
         contactLabel = nullptr;
         contactLink = nullptr;
+        creditLabel = nullptr;
         aboutImage = juce::Image();
     }
 
@@ -112,6 +129,10 @@ namespace velthorn::ui
         releaseDateLabel->setBounds (80, 136, 72, 24);
         contactLabel->setBounds (16, 168, 72, 24);
         contactLink->setBounds (58, 170, 184, 20);
+
+        // Below the contact line, left of the knob and above the chain.
+        if (creditLabel != nullptr)
+            creditLabel->setBounds (16, 208, 376, 36);
     }
 
     void showAboutDialog (juce::Component& centreAround)

@@ -23,7 +23,19 @@ namespace velthorn::ui
         // bytes. Bytes in no image format (or none) leave the panel white behind
         // its labels and link. Damaged PNG data must not be passed: the
         // framework's PNG reader, with the system libpng, crashes on it.
-        AboutComponent (const void* pictureData, size_t pictureSize);
+        // `credit`, unless null, is shown below the contact line.
+        AboutComponent (const void* pictureData, size_t pictureSize, const char* credit = buildCredit());
+
+        // Any thread: the credit of what the build takes from others under a
+        // licence that asks for one: the ASIO SDK's on Windows; null in a
+        // build with nothing to credit.
+        static const char* buildCredit();
+
+        // The ASIO SDK's credit, as Steinberg's terms for it under the GPL
+        // ask: the trademark named as theirs.
+        static constexpr const char* asioCredit =
+            "ASIO support: Steinberg's ASIO SDK 2.3.4, GNU GPL version 3.\n"
+            "ASIO is a trademark of Steinberg Media Technologies GmbH.";
 
         // Message thread.
         ~AboutComponent() override;
@@ -47,6 +59,10 @@ namespace velthorn::ui
         std::unique_ptr<juce::Label> releaseDateLabel;
         std::unique_ptr<juce::Label> contactLabel;
         std::unique_ptr<juce::HyperlinkButton> contactLink;
+        // The credit of what the build takes from others under its own
+        // licence, where they ask for one (the ASIO SDK's on Windows); null
+        // in a build with nothing to credit.
+        std::unique_ptr<juce::Label> creditLabel;
         juce::Image aboutImage;
         DensePictures denserAboutImages;
 

@@ -1,5 +1,6 @@
 #include "AboutComponent.h"
 #include "PixelTestSupport.h"
+#include "VelthornAssets.h"
 
 #include <gtest/gtest.h>
 
@@ -451,3 +452,39 @@ TEST (AboutDialog, ShowsAFreshFixedPanelAndClosesLikeItsCloseButton)
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
 }
+
+// The Windows build credits Steinberg's ASIO SDK: a seventh child, below the
+// contact line, left of nothing and above the picture's signal chain
+// (y 262 on), each of its two lines whole within its width, and the link
+// still the topmost child.
+TEST (AboutComponent, TheAsioCreditFitsBelowTheContactLineAndAboveTheSignalChain)
+{
+    AboutComponent panel (VelthornAssets::aboutPicture_png, (size_t) VelthornAssets::aboutPicture_pngSize,
+                          AboutComponent::asioCredit);
+    EXPECT_EQ (panel.getNumChildComponents(), 7);
+
+    auto* credit = dynamic_cast<juce::Label*> (findChild (panel, "creditLabel"));
+    ASSERT_NE (credit, nullptr);
+    EXPECT_TRUE (credit->isVisible());
+    EXPECT_EQ (credit->getText(), juce::String (AboutComponent::asioCredit));
+    EXPECT_EQ (credit->findColour (juce::Label::textColourId), juce::Colour (0xffb9b9b9));
+
+    const auto bounds = credit->getBounds();
+    auto* link = findLink (panel);
+    ASSERT_NE (link, nullptr);
+    EXPECT_EQ (panel.getIndexOfChildComponent (link), panel.getNumChildComponents() - 1);
+    EXPECT_GE (bounds.getY(), link->getBottom());
+    EXPECT_LE (bounds.getBottom(), 262);
+    EXPECT_TRUE (panel.getLocalBounds().contains (bounds));
+
+    const auto font = credit->getFont();
+    const auto lines = juce::StringArray::fromLines (credit->getText());
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_LE (font.getHeight() * (float) lines.size() + (float) credit->getBorderSize().getTopAndBottom(),
+               (float) bounds.getHeight());
+
+    for (const auto& line : lines)
+        EXPECT_LE (font.getStringWidthFloat (line) + (float) credit->getBorderSize().getLeftAndRight(), (float) bounds.getWidth())
+            << line;
+}
+
