@@ -90,7 +90,8 @@ namespace
 
     // The framework finds ASIO drivers where Windows keeps them
     // (HKLM\Software\ASIO): with WineASIO registered, the type "ASIO" lists
-    // it as its one device, for input and output alike; without, the type is
+    // it, by the description it was registered with, as its one device, for
+    // input and output alike; without, the type is
     // there with no device. The listing opens no driver, so no JACK server
     // is needed.
     TEST_P (AsioListingTest, ListDevicesShowsWhatIsRegistered)
@@ -108,8 +109,8 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (WineAsio, AsioListingTest, ::testing::Values (
-        ListingCase { "Registered", true, { std::string ("input: ") + WineAsioDriver::driverName,
-                                            std::string ("output: ") + WineAsioDriver::driverName } },
+        ListingCase { "Registered", true, { std::string ("input: ") + WineAsioDriver::listedName,
+                                            std::string ("output: ") + WineAsioDriver::listedName } },
         ListingCase { "NotRegistered", false, { "no devices" } }),
         [] (const auto& info) { return std::string (info.param.name); });
 
@@ -171,7 +172,7 @@ namespace
         const auto& param = GetParam();
         auto& jack = startJackWithPeriod (param.period);
         auto& asio = registerWineAsio();
-        WindowsVelthornApp::chooseDevice (winePrefix(), "ASIO", WineAsioDriver::driverName, e2e::JackServer::sampleRate, param.period);
+        WindowsVelthornApp::chooseDevice (winePrefix(), "ASIO", WineAsioDriver::listedName, e2e::JackServer::sampleRate, param.period);
 
         auto& app = launchWindowsApp (param.appOptions);
         e2e::PortsUnderTest ports;
@@ -232,6 +233,8 @@ namespace
     INSTANTIATE_TEST_SUITE_P (WineAsio, AsioSoundTest, ::testing::Values (
         SoundCase { "Period256", 256, 1, {}, {} },
         SoundCase { "Period64", 64, 1, {}, {} },
+        // The smallest buffer WineASIO takes (its minimum), for the delay.
+        SoundCase { "Period16", 16, 1, {}, {} },
         SoundCase { "Period256Oversample4", 256, 4, { "--oversample", "4" }, { "--oversample", "4", "--resampling", "low-latency" } }),
         [] (const auto& info) { return std::string (info.param.name); });
 }

@@ -45,9 +45,12 @@ namespace windowstest
     class WineAsioDriver final
     {
     public:
-        // The name ASIO hosts list the driver under (its key under
-        // HKLM\Software\ASIO), which is also what it calls itself.
+        // The driver's key under HKLM\Software\ASIO, which is also what it
+        // calls itself (ASIOGetDriverName).
         static constexpr const char* driverName = "WineASIO";
+        // The name hosts list it under, the framework's among them: the
+        // key's Description, which regsvr32 writes.
+        static constexpr const char* listedName = "WineASIO Driver";
 
         struct Settings final
         {
