@@ -120,9 +120,8 @@ package: build
 # velthorn-render.exe in bin/, Velthorn.vst3, the installer
 # Velthorn-<version>-win64-setup.exe and a zip of the same files (see
 # cmake/WindowsBuild.cmake). `make test` builds the same in
-# $(BUILD_DIR)/windows and tests it under wine.
-# WINDOWS_CMAKE_FLAGS=-DVELTHORN_ASIO_SDK=<folder> adds ASIO (see
-# cmake/WindowsAudioDevices.cmake).
+# $(BUILD_DIR)/windows and tests it under wine. The device types are
+# "Windows Audio", "DirectSound" and "ASIO" (cmake/WindowsAudioDevices.cmake).
 WINDOWS_BUILD_DIR ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 windows: deps

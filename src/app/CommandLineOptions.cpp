@@ -1,5 +1,6 @@
 #include "CommandLineOptions.h"
 
+#include "DeviceList.h"
 #include "PlatformHelpText.h"
 #include "VelthornVersion.h"
 
@@ -106,6 +107,12 @@ namespace velthorn::app
                 return done;
             }
 
+            if (argument == "--list-devices")
+            {
+                DeviceList::print (out);
+                return done;
+            }
+
             return complain (err, (argument.rfind ("-", 0) == 0 ? "unrecognized option '" : "unexpected argument '")
                                       + argument + "'");
         }
@@ -171,6 +178,8 @@ namespace velthorn::app
                  "      --preset PRESET start with a preset: a name from the Presets menu\n"
                  "                      or a preset file (and its quality, unless\n"
                  "                      --oversample is given)\n"
+                 "      --list-devices  list every audio device type with its input and\n"
+                 "                      output devices, and exit\n"
                  "  -h, --help          display this help and exit\n"
                  "  -V, --version       output version information and exit\n"
                  "\n"

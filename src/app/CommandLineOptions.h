@@ -10,7 +10,8 @@ namespace velthorn::app
     // The options Velthorn answers on the command line, before the framework
     // starts: --help and --version print and end the process without opening a
     // display or an audio device, so they work on a console, over ssh and in a
-    // package's build. --oversample N (or --oversample=N) lets the app start
+    // package's build. --list-devices scans the audio devices (opening none)
+    // and prints them, for a report of a device problem. --oversample N (or --oversample=N) lets the app start
     // with the chain at N times the device rate, and --preset P with a preset.
     // Any other option is refused the GNU way.
     class CommandLineOptions final

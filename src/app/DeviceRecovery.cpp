@@ -1,6 +1,7 @@
 #include "DeviceRecovery.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace velthorn::app
 {
@@ -10,15 +11,24 @@ namespace velthorn::app
         {
             return juce::Component::getCurrentlyModalComponent() != nullptr;
         }
+
+        // The device's own words for why it did not open ("Driver failed to
+        // initialise", an ASIO driver's message), and what happens next.
+        std::string didNotOpen (const juce::String& error)
+        {
+            return "did not open: " + error.trim().toStdString() + ". Velthorn tries it again every "
+                   + std::to_string (DeviceRecovery::checkIntervalMs / 1000) + " seconds.";
+        }
     }
 
     DeviceRecovery::DeviceRecovery (juce::AudioDeviceManager& deviceManager, const CountingAudioCallback& audioCallbacks,
-                                    int inputs, int outputs, Clock clockToUse)
+                                    int inputs, int outputs, Clock clockToUse, Report reportToUse)
         : manager (deviceManager),
           callbacks (audioCallbacks),
           inputsNeeded (inputs),
           outputsNeeded (outputs),
-          clock (std::move (clockToUse))
+          clock (std::move (clockToUse)),
+          report (std::move (reportToUse))
     {
         noteCallbacks();
         startTimer (checkIntervalMs);
@@ -42,6 +52,26 @@ namespace velthorn::app
         return lookUp.joinable() && ! lookUpDone.load();
     }
 
+    void DeviceRecovery::reportOnStandardError (const std::string& line)
+    {
+        std::fprintf (stderr, "Velthorn: %s\n", line.c_str());
+        std::fflush (stderr);
+    }
+
+    void DeviceRecovery::tell (const Choice& choice, const std::string& what, bool isTrouble)
+    {
+        const auto name = choice.outputName.isNotEmpty() ? choice.outputName : choice.inputName;
+        const auto line = "the audio device \"" + name.toStdString() + "\" (" + choice.type.toStdString() + ") " + what;
+
+        troubleTold = isTrouble;
+
+        if (line == lastTold)
+            return;
+
+        lastTold = line;
+        report (line);
+    }
+
     void DeviceRecovery::check()
     {
         if (lookUp.joinable())
@@ -61,8 +91,22 @@ namespace velthorn::app
 
         const auto choice = chosenDevice();
 
-        if (choice.isNone() || isRunning (choice))
+        if (choice.isNone())
             return;
+
+        if (isRunning (choice))
+        {
+            if (troubleTold)
+                tell (choice, "plays again.", false);
+
+            return;
+        }
+
+        // The chosen device ran and does no longer: it closed, or it is open
+        // and silent. Said once, as the trouble starts; the look-ups then
+        // say why it does not come back, if it does not.
+        if (! troubleTold && stoppedUnderTheApp (choice))
+            tell (choice, "stopped. Velthorn opens it again as soon as it answers.", true);
 
         startLookUp (choice);
     }
@@ -123,6 +167,17 @@ namespace velthorn::app
         return silentForMs < std::max (stalledPeriods * periodMs, 0.9 * checkIntervalMs);
     }
 
+    bool DeviceRecovery::stoppedUnderTheApp (const Choice& choice) const
+    {
+        auto* const device = manager.getCurrentAudioDevice();
+
+        if (device == nullptr || ! device->isOpen())
+            return lastRun.has_value() && lastRun->device == choice;
+
+        const auto setup = manager.getAudioDeviceSetup();
+        return Choice { manager.getCurrentAudioDeviceType(), setup.outputDeviceName, setup.inputDeviceName } == choice;
+    }
+
     bool DeviceRecovery::anotherDevicePlays (const Choice& choice) const
     {
         auto* const device = manager.getCurrentAudioDevice();
@@ -139,16 +194,19 @@ namespace velthorn::app
         wanted = choice;
         lookUpDone = false;
         deviceAvailable = false;
+        lookUpFailure.clear();
 
         lookUp = std::thread ([this, choice, tryOpening = anotherDevicePlays (choice)]
         {
-            deviceAvailable = isAvailable (choice, tryOpening);
+            deviceAvailable = isAvailable (choice, tryOpening, lookUpFailure);
             lookUpDone = true;
         });
     }
 
-    bool DeviceRecovery::isAvailable (const Choice& choice, bool tryOpening)
+    bool DeviceRecovery::isAvailable (const Choice& choice, bool tryOpening, std::string& failure)
     {
+        failure = "is not there. Velthorn opens it as soon as it appears.";
+
         // Objects of our own, because the manager's belong to the message
         // thread. They are made once and kept until exit: some types set
         // process-wide state as they come and go (ALSA's error handler and
@@ -184,6 +242,10 @@ namespace velthorn::app
             outputChannels.setRange (0, outputsNeeded, true);
             const auto error = device->open (inputChannels, outputChannels, 0.0, 0);
             device->close();
+
+            if (error.isNotEmpty())
+                failure = didNotOpen (error);
+
             return error.isEmpty();
         }
 
@@ -193,7 +255,12 @@ namespace velthorn::app
     void DeviceRecovery::lookUpEnded()
     {
         if (! deviceAvailable.load())
+        {
+            if (! isModalDialogOpen() && chosenDevice() == wanted)
+                tell (wanted, lookUpFailure, true);
+
             return;
+        }
 
         // Things may have moved on while the look-up ran.
         noteCallbacks();
@@ -239,6 +306,8 @@ namespace velthorn::app
         noteCallbacks();
 
         if (error.isNotEmpty())
-            DBG ("the audio device did not reopen: " << error);
+            tell (choice, didNotOpen (error), true);
+        else if (troubleTold && isRunning (choice))
+            tell (choice, "plays again.", false);
     }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace velthorn::app
@@ -35,6 +36,12 @@ namespace velthorn::app
     // its configuration always lists, while no JACK server runs) must not
     // interrupt the one that plays every two seconds.
     //
+    // What happens to the chosen device is said, through `report` (standard
+    // error in the app), once per change: that it did not open and why, in
+    // the words of its driver (an ASIO driver that failed to start, refused
+    // the rate, or is held by another program), that it is not there, that it
+    // stopped calling back, and that it plays again.
+    //
     // Message thread only, apart from the look-up it runs on its own thread.
     class DeviceRecovery final : private juce::Timer
     {
@@ -46,15 +53,18 @@ namespace velthorn::app
 
         // Milliseconds on a steady clock, as juce::Time::getMillisecondCounterHiRes.
         using Clock = std::function<double()>;
+        // Takes one line to tell the user, without its end of line.
+        using Report = std::function<void (const std::string&)>;
 
         // Message thread: starts watching. The manager and `callbacks` (the
         // audio callback registered with it) must outlive this object. A device
         // is opened again as at start, asking for `inputsNeeded` and
         // `outputsNeeded` channels. `clock` tells how long a device has been
-        // silent.
+        // silent; `report` what the user is told.
         DeviceRecovery (juce::AudioDeviceManager& deviceManager, const CountingAudioCallback& callbacks,
                         int inputsNeeded, int outputsNeeded,
-                        Clock clock = [] { return juce::Time::getMillisecondCounterHiRes(); });
+                        Clock clock = [] { return juce::Time::getMillisecondCounterHiRes(); },
+                        Report report = reportOnStandardError);
         // Message thread: stops watching and waits for a look-up in progress.
         ~DeviceRecovery() override;
 
@@ -66,6 +76,9 @@ namespace velthorn::app
         // Message thread: whether a look-up is still running; the first check
         // after it has ended acts on its answer.
         bool isLookingUp() const;
+
+        // Any thread: prints "Velthorn: " and the line on standard error.
+        static void reportOnStandardError (const std::string& line);
 
     private:
         // A device as the device manager names it.
@@ -94,18 +107,30 @@ namespace velthorn::app
         Choice chosenDevice() const;
         void noteCallbacks();
         bool isRunning (const Choice& choice) const;
+        // Whether `choice`, which is not running, ran and closed or went
+        // silent under the app.
+        bool stoppedUnderTheApp (const Choice& choice) const;
         bool anotherDevicePlays (const Choice& choice) const;
         void startLookUp (const Choice& choice);
         void lookUpEnded();
         void reopen (const Choice& choice);
-        // Look-up thread.
-        bool isAvailable (const Choice& choice, bool tryOpening);
+        // Look-up thread: whether the device can be opened; if not, why, in
+        // `failure`.
+        bool isAvailable (const Choice& choice, bool tryOpening, std::string& failure);
+        // Message thread: tells `what` of the device `choice`, unless that
+        // was the last thing told.
+        void tell (const Choice& choice, const std::string& what, bool isTrouble);
 
         juce::AudioDeviceManager& manager;
         const CountingAudioCallback& callbacks;
         const int inputsNeeded;
         const int outputsNeeded;
         const Clock clock;
+        const Report report;
+
+        // The last line told, and whether it was of a trouble not yet over.
+        std::string lastTold;
+        bool troubleTold = false;
 
         std::optional<Run> lastRun;
 
@@ -123,6 +148,9 @@ namespace velthorn::app
         std::thread lookUp;
         std::atomic<bool> lookUpDone { false };
         std::atomic<bool> deviceAvailable { false };
+        // Why the device looked up cannot be opened: written by the look-up,
+        // read once it has been joined.
+        std::string lookUpFailure;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceRecovery)
     };

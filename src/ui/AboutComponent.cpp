@@ -65,6 +65,16 @@ namespace velthorn::ui
         contactLink->setButtonText (address);
         contactLink->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffb9b9b9));
 
+       #if JUCE_ASIO
+        // Steinberg's terms for its SDK under the GPL: the trademark named as
+        // theirs, in the About box if anywhere.
+        creditLabel = makeCaption (*this, "creditLabel",
+                                   "ASIO support: Steinberg's ASIO SDK 2.3.4, under the GNU GPL version 3.\n"
+                                   "ASIO is a trademark of Steinberg Media Technologies GmbH.");
+        creditLabel->setFont (juce::Font ("Candara", 12.0f, juce::Font::plain));
+        creditLabel->setJustificationType (juce::Justification::topLeft);
+       #endif
+
         aboutImage = decodePicture (pictureData, pictureSize);
 
         // The embedded picture has its denser versions beside it; other bytes
@@ -86,6 +96,7 @@ namespace velthorn::ui
         releaseDateLabel = nullptr;
         contactLabel = nullptr;
         contactLink = nullptr;
+        creditLabel = nullptr;
         aboutImage = juce::Image();
     }
 
@@ -112,6 +123,10 @@ namespace velthorn::ui
         releaseDateLabel->setBounds (80, 136, 72, 24);
         contactLabel->setBounds (16, 168, 72, 24);
         contactLink->setBounds (58, 170, 184, 20);
+
+        // Below the contact line, left of the knob and above the chain.
+        if (creditLabel != nullptr)
+            creditLabel->setBounds (16, 208, 376, 36);
     }
 
     void showAboutDialog (juce::Component& centreAround)

@@ -47,6 +47,10 @@ namespace velthorn::ui
         std::unique_ptr<juce::Label> releaseDateLabel;
         std::unique_ptr<juce::Label> contactLabel;
         std::unique_ptr<juce::HyperlinkButton> contactLink;
+        // The credit of what the build takes from others under its own
+        // licence, where they ask for one (the ASIO SDK's on Windows); null
+        // in a build with nothing to credit.
+        std::unique_ptr<juce::Label> creditLabel;
         juce::Image aboutImage;
         DensePictures denserAboutImages;
 

@@ -4,6 +4,7 @@
 #include "JackClientNamesLock.h"
 #include "MainPanelLayout.h"
 #include "PanelPictures.h"
+#include "Polling.h"
 
 #include <string>
 
@@ -46,6 +47,15 @@ namespace
 
             ASSERT_TRUE (app.waitForJackDevice (jack)) << "the app did not come back to the restarted server";
         }
+
+        // It said so on standard error: the device gone, then back.
+        const auto told = [&] (const std::string& what)
+        {
+            return app.process().standardError().find ("Velthorn: the audio device \"system\" (JACK) " + what) != std::string::npos;
+        };
+        EXPECT_TRUE (testsupport::pollUntil (std::chrono::seconds (10), [&] { return told ("plays again."); }))
+            << app.process().standardError();
+        EXPECT_TRUE (told ("stopped.")) << app.process().standardError();
 
         // Bit for bit what a fresh engine gives: the run after the restart
         // hears nothing of the echoes of the run before, and its filters

@@ -82,6 +82,7 @@ TEST (CommandLineOptions, HelpListsEveryOption)
     EXPECT_NE (help.find ("-V, --version"), std::string::npos);
     EXPECT_NE (help.find ("--oversample N"), std::string::npos);
     EXPECT_NE (help.find ("--preset PRESET"), std::string::npos);
+    EXPECT_NE (help.find ("--list-devices"), std::string::npos);
 }
 
 // --preset P starts the app with a preset; without --oversample, its quality

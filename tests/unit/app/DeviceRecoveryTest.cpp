@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 using velthorn::engine::AudioMidiHandler;
 using velthorn::app::CountingAudioCallback;
@@ -49,7 +50,8 @@ namespace
             saved.setAttribute ("audioInputDeviceName", chosen);
             manager.initialise (2, 2, &saved, true);
             manager.addAudioCallback (&counting);
-            recovery = std::make_unique<DeviceRecovery> (manager, counting, 2, 2, [this] { return nowMs; });
+            recovery = std::make_unique<DeviceRecovery> (manager, counting, 2, 2, [this] { return nowMs; },
+                                                         [this] (const std::string& line) { told.push_back (line); });
         }
 
         // Test thread: the device open now, by name.
@@ -94,6 +96,8 @@ namespace
         CountingAudioCallback counting { deviceCallback };
         FakeDeviceManager manager { system };
         std::unique_ptr<DeviceRecovery> recovery;
+        // What the recovery told the user, in order.
+        std::vector<std::string> told;
     };
 
     TEST_F (DeviceRecoveryTest, ASavedDeviceThatAppearsLaterIsOpenedInPlaceOfTheDefault)
@@ -220,6 +224,66 @@ namespace
         nowMs += DeviceRecovery::checkIntervalMs;
         checkAndFollowUp();
         EXPECT_EQ (running(), "Interface");
+    }
+
+    // The user is told once of each change of the chosen device's fate,
+    // however many checks see it, in the device's own words where it gives
+    // some, and told again when it plays.
+    TEST_F (DeviceRecoveryTest, TheUserIsToldOnceWhyTheChosenDeviceDoesNotPlayAndWhenItPlaysAgain)
+    {
+        const std::string interface = "the audio device \"Interface\" (Fake) ";
+
+        // Missing: the default plays meanwhile.
+        list ({ "Built-in" });
+        startWithSaved ("Interface");
+        ASSERT_EQ (running(), "Built-in");
+
+        const auto ticks = [this] (int count)
+        {
+            for (int tick = 0; tick < count; ++tick)
+            {
+                deliverBlock();
+                nowMs += DeviceRecovery::checkIntervalMs;
+                checkAndFollowUp();
+            }
+        };
+
+        ticks (3);
+        EXPECT_EQ (told, std::vector<std::string> ({ interface + "is not there. Velthorn opens it as soon as it appears." }));
+
+        // There, but refusing to open, as a driver held by another program.
+        {
+            const std::lock_guard<std::mutex> guard (system.lock);
+            system.listed = { "Built-in", "Interface" };
+            system.refusingToOpen = { "Interface" };
+        }
+        ticks (3);
+        ASSERT_EQ (told.size(), 2u);
+        EXPECT_EQ (told[1], interface + "did not open: Interface cannot be opened. Velthorn tries it again every 2 seconds.");
+
+        {
+            const std::lock_guard<std::mutex> guard (system.lock);
+            system.refusingToOpen.clear();
+        }
+        ticks (3);
+        ASSERT_EQ (running(), "Interface");
+        ASSERT_EQ (told.size(), 3u);
+        EXPECT_EQ (told[2], interface + "plays again.");
+
+        // It stops calling back, and comes back at the next look.
+        nowMs += 2 * DeviceRecovery::checkIntervalMs;
+        recovery->check();
+        ASSERT_EQ (told.size(), 4u);
+        EXPECT_EQ (told[3], interface + "stopped. Velthorn opens it again as soon as it answers.");
+
+        while (recovery->isLookingUp())
+            std::this_thread::yield();
+
+        recovery->check();
+        deliverBlock();
+        ticks (2);
+        ASSERT_EQ (told.size(), 5u) << told.back();
+        EXPECT_EQ (told[4], interface + "plays again.");
     }
 
     // A device that is open and playing but has not called back for

@@ -607,9 +607,9 @@ namespace
     // Where Windows keeps a user's program settings: the Audio Settings
     // dialog saves the device setup into %APPDATA%\Velthorn\Velthorn.settings
     // when it closes, and nothing into the folder of all users. The dialog
-    // offers Windows' device types, four of them ("Windows Audio" in its
-    // shared, exclusive and low-latency modes, then "DirectSound"; no ASIO in
-    // a build without Steinberg's SDK), and the device chosen is the one
+    // offers Windows' device types, five of them ("Windows Audio" in its
+    // shared, exclusive and low-latency modes, "DirectSound", then "ASIO"),
+    // and the device chosen is the one
     // saved. A close request from Windows (taskkill, the task bar's "Close
     // window") ends the app as its close button does.
     TEST_F (WindowsAppTest, AudioSettingsOfferWindowsDeviceTypesAndAreKeptInAppData)
@@ -643,9 +643,9 @@ namespace
                 shown = d.screenshotOfContent (artefact ("audio-settings-windows-audio.png"));
             });
             const auto withWindowsAudio = *shown;
-            // Throws unless the list holds exactly four entries.
+            // Throws unless the list holds exactly five entries.
             e2e::PopupMenuWindow::openBy ([&] { onDialogAsItIs (window, dialog.id(), [] (const e2e::AppWindow& d) { d.clickContent (deviceTypeBox); }); },
-                                          window.xdotool(), pid, { Row::item, Row::item, Row::item, Row::item },
+                                          window.xdotool(), pid, { Row::item, Row::item, Row::item, Row::item, Row::item },
                                           windowstest::wineStartupTimeout)
                 .chooseAndWaitClosed (3, dialog.id(), windowstest::wineStartupTimeout);
 

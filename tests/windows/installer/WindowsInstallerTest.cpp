@@ -21,7 +21,7 @@
 #include <vector>
 
 #if ! defined (VELTHORN_WINDOWS_INSTALLER) || ! defined (VELTHORN_WINDOWS_BUILD) || ! defined (VELTHORN_VST3_SCAN) \
-    || ! defined (VELTHORN_PROJECT_VERSION)
+    || ! defined (VELTHORN_PROJECT_VERSION) || ! defined (VELTHORN_ASIO_SDK_LICENCE)
  #error "the build must name the installer, the Windows build, the scan program and the version"
 #endif
 
@@ -151,6 +151,12 @@ namespace
                                build / "plugins" / "VST3" / "Velthorn.vst3" / "Contents" / "x86_64-win" / "Velthorn.vst3"));
         EXPECT_TRUE (fs::is_regular_file (prefix.onDriveC (programFolder + "\\README.txt")));
         EXPECT_TRUE (fs::is_regular_file (prefix.onDriveC (programFolder + "\\licences\\GPL-3.txt")));
+        // The programs are built with Steinberg's ASIO SDK under its GPL
+        // option, so its licence goes with them, as the vendored file says it.
+        const auto sdkLicence = bytesOf (prefix.onDriveC (programFolder + "\\licences\\ASIO-SDK.txt"));
+        const auto asioSdkLicence = bytesOf (VELTHORN_ASIO_SDK_LICENCE);
+        EXPECT_EQ (withoutCarriageReturns ({ sdkLicence.begin(), sdkLicence.end() }),
+                   withoutCarriageReturns ({ asioSdkLicence.begin(), asioSdkLicence.end() }));
         EXPECT_TRUE (fs::is_regular_file (prefix.onDriveC (programFolder + "\\Uninstall.exe")));
 
         // The Start menu entry starts the app and shows its icon: the
@@ -338,5 +344,25 @@ namespace
         EXPECT_TRUE (sameFile (installed[0], build / "bin" / "Velthorn.exe"));
         EXPECT_TRUE (sameFile (installed[1], build / "bin" / "velthorn-render.exe"));
         EXPECT_FALSE (endsWith (installed[2], marker));
+    }
+
+    // The zip is the installer's files for those who install by hand: the
+    // programs, the plugin, the README and the same licences, the ASIO SDK's
+    // beside the GPL.
+    TEST (WindowsZip, HoldsTheProgramsThePluginAndTheLicences)
+    {
+        const fs::path zip = fs::path (VELTHORN_WINDOWS_BUILD) / ("Velthorn-" VELTHORN_PROJECT_VERSION "-win64.zip");
+        const testsupport::TempDirectory logs;
+        const auto listing = e2e::runTool ({ "python3", "-m", "zipfile", "-l", zip.string() },
+                                           testsupport::Environment::minimal(), logs.path(),
+                                           std::chrono::minutes (1));
+        ASSERT_TRUE (listing.status.has_value() && listing.status->isExitCode (0)) << listing.describe();
+
+        const std::string folder = "Velthorn-" VELTHORN_PROJECT_VERSION "-win64/";
+
+        for (const auto* entry : { "Velthorn.exe", "velthorn-render.exe", "Velthorn.vst3/Contents/x86_64-win/Velthorn.vst3",
+                                   "README.txt", "licences/Velthorn.txt", "licences/GPL-3.txt", "licences/ASIO-SDK.txt" })
+            EXPECT_NE (listing.standardOutput.find (folder + entry + " "), std::string::npos)
+                << entry << " is not in " << zip << ":\n" << listing.standardOutput;
     }
 }
