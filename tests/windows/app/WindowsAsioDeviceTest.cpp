@@ -30,6 +30,12 @@ namespace
     namespace panel = e2e::panel;
     using Row = e2e::PopupMenuWindow::Row;
 
+    // What the framework lists WineASIO as: an ASIO driver's "Description"
+    // under HKLM\Software\ASIO, where there is one, rather than its key
+    // (WineAsioDriver::driverName). The device setup holds this name, and the
+    // app names the device so in what it tells.
+    constexpr const char* listedName = "WineASIO Driver";
+
     constexpr int audioSettingsWidth = 600;
     constexpr std::chrono::milliseconds closeAnswerTime { 20000 };
 
@@ -56,7 +62,7 @@ namespace
 
     std::string lineAbout (const std::string& what)
     {
-        return std::string ("Velthorn: the audio device \"") + WineAsioDriver::driverName + "\" (ASIO) " + what;
+        return std::string ("Velthorn: the audio device \"") + listedName + "\" (ASIO) " + what;
     }
 
     // The whole line of the app's standard error that starts with `start`, or empty.
@@ -95,8 +101,15 @@ namespace
         // `settings`, and the app's settings file naming it as the device.
         WineAsioDriver& useWineAsio (WineAsioDriver::Settings settings = {})
         {
+            // While WineASIO does not open, the framework stands in the
+            // default device, "Windows Audio", which wine plays through ALSA's
+            // jack plugin; that plugin's JACK clients would start a jackd of
+            // their own (ALSA driver, the test's server name) when no server
+            // answers, over and over, for as long as the test's server is
+            // away. The driver itself is told not to (its "Autostart server").
+            winePrefix().addToEnvironment ("JACK_NO_START_SERVER", "1");
             driver = std::make_unique<WineAsioDriver> (winePrefix(), settings);
-            WindowsVelthornApp::chooseDevice (winePrefix(), "ASIO", WineAsioDriver::driverName, e2e::JackServer::sampleRate,
+            WindowsVelthornApp::chooseDevice (winePrefix(), "ASIO", listedName, e2e::JackServer::sampleRate,
                                               e2e::JackServer::periodFrames);
             return *driver;
         }
@@ -297,7 +310,7 @@ namespace
         const auto saved = waitForSavedState ([] (const auto& state) { return inputChannelsIn (state) == "100"; });
         ASSERT_EQ (inputChannelsIn (saved), "100") << "see " << artefact ("audio-settings-third-alone.png") << "\n" << saved.text;
         EXPECT_EQ (saved.deviceSetup->at ("deviceType"), "ASIO") << saved.text;
-        EXPECT_EQ (saved.deviceSetup->at ("audioOutputDeviceName"), WineAsioDriver::driverName) << saved.text;
+        EXPECT_EQ (saved.deviceSetup->at ("audioOutputDeviceName"), listedName) << saved.text;
 
         const auto status = app.quitBy ([&]
         {

@@ -92,6 +92,13 @@ namespace windowstest
 
         if (! imported.succeeded())
             throw std::runtime_error ("cannot write WineASIO's settings: " + imported.describe());
+
+        // Programs run here without a display; the desktop their wine server
+        // set up has none either, and a program started on that server later
+        // would show its windows there, nowhere on X. The next program starts
+        // a server of its own, on its display.
+        if (! prefix.waitUntilAllProgramsEnded())
+            throw std::runtime_error ("the wine server that registered WineASIO did not end");
     }
 
     fs::path WineAsioDriver::placeholderDll()
