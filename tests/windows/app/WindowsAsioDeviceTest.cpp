@@ -77,6 +77,17 @@ namespace
         return text.substr (at, end == std::string::npos ? std::string::npos : end - at);
     }
 
+    // Test thread: prints what the app told of its device, one line each,
+    // for whoever reads the test's output.
+    void printToldLines (testsupport::Process& program)
+    {
+        const auto text = program.standardError();
+        const std::string start = "Velthorn: the audio device ";
+
+        for (auto at = text.find (start); at != std::string::npos; at = text.find (start, at + 1))
+            std::cout << "the app told: " << lineStartingWith (text.substr (at), start) << "\n";
+    }
+
     float peakOf (const e2e::StereoBuffer& buffer)
     {
         float peak = 0.0f;
@@ -367,6 +378,7 @@ namespace
         float peak = 0.0f;
         ASSERT_TRUE (peakOfAnswer (jack, ports.leftIn, ports.rightIn, peak));
         EXPECT_GT (peak, soundPeak) << "the app is silent after the server started\n" << app.process().report();
+        printToldLines (app.process());
     }
 
     // The JACK server killed while the app plays through WineASIO: the app
@@ -410,5 +422,27 @@ namespace
 
         ASSERT_TRUE (peakOfAnswer (jack, ports.leftIn, ports.rightIn, peak));
         EXPECT_GT (peak, soundPeak) << "the app is silent after the server came back\n" << app.process().report();
+        printToldLines (app.process());
+    }
+
+    // The settings file names WineASIO, but no ASIO driver is registered
+    // (it was uninstalled, or the file came from another computer): the app
+    // says the device is not there, shows its window and keeps running,
+    // playing through the default device in its place.
+    TEST_F (WindowsAsioDeviceTest, ChosenDriverThatIsNotRegisteredIsToldAsNotThere)
+    {
+        WindowsVelthornApp::chooseDevice (winePrefix(), "ASIO", listedName, e2e::JackServer::sampleRate,
+                                          e2e::JackServer::periodFrames);
+        auto& jack = startJack();
+        auto& app = launchWindowsApp();
+        app.waitForMainWindow();
+
+        const auto expected = lineAbout ("is not there. Velthorn opens it as soon as it appears.");
+        EXPECT_EQ (waitUntilTold (app.process(), expected), expected) << app.process().report();
+
+        e2e::PortsUnderTest ports;
+        EXPECT_TRUE (app.waitForJackPorts (jack, ports)) << "the default device does not stand in";
+        EXPECT_TRUE (app.process().isRunning()) << app.process().report();
+        printToldLines (app.process());
     }
 }
