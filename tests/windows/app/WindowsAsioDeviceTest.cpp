@@ -60,12 +60,14 @@ namespace
     // can take a while. Bounds a wait; never asserted on.
     constexpr std::chrono::milliseconds tellTimeout { 60000 };
 
+    // Test thread: the start of a line the app tells of WineASIO.
     std::string lineAbout (const std::string& what)
     {
         return std::string ("Velthorn: the audio device \"") + listedName + "\" (ASIO) " + what;
     }
 
-    // The whole line of the app's standard error that starts with `start`, or empty.
+    // Test thread: the whole line of the app's standard error that starts
+    // with `start`, or empty.
     std::string lineStartingWith (const std::string& text, const std::string& start)
     {
         const auto at = text.find (start);
@@ -88,6 +90,7 @@ namespace
             std::cout << "the app told: " << lineStartingWith (text.substr (at), start) << "\n";
     }
 
+    // Test thread: the largest magnitude on either channel.
     float peakOf (const e2e::StereoBuffer& buffer)
     {
         float peak = 0.0f;
@@ -268,6 +271,7 @@ namespace
         std::unique_ptr<WindowsVelthornApp> restarted;
     };
 
+    // Test thread: the saved device setup's input channels, a bit per channel.
     std::string inputChannelsIn (const e2e::SavedDeviceState& state)
     {
         if (! state.deviceSetup.has_value())
