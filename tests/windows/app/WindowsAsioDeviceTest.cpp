@@ -90,6 +90,20 @@ namespace
             std::cout << "the app told: " << lineStartingWith (text.substr (at), start) << "\n";
     }
 
+    // Test thread: how many times the app's standard error holds `line`
+    // as a whole line.
+    int timesTold (testsupport::Process& program, const std::string& line)
+    {
+        const auto text = program.standardError();
+        int count = 0;
+
+        for (auto at = text.find (line); at != std::string::npos; at = text.find (line, at + 1))
+            if (lineStartingWith (text.substr (at), line) == line)
+                ++count;
+
+        return count;
+    }
+
     // Test thread: the largest magnitude on either channel.
     float peakOf (const e2e::StereoBuffer& buffer)
     {
@@ -367,7 +381,6 @@ namespace
         const auto didNotOpen = waitUntilTold (app.process(), lineAbout ("did not open: "));
         ASSERT_FALSE (didNotOpen.empty()) << "the app did not say WineASIO did not open\n" << app.process().report();
         RecordProperty ("told_at_start", didNotOpen);
-        std::cout << "told at start: " << didNotOpen << "\n";
         EXPECT_NE (didNotOpen.find (". Velthorn tries it again every 2 seconds."), std::string::npos) << didNotOpen;
 
         app.waitForMainWindow();
@@ -382,13 +395,37 @@ namespace
         float peak = 0.0f;
         ASSERT_TRUE (peakOfAnswer (jack, ports.leftIn, ports.rightIn, peak));
         EXPECT_GT (peak, soundPeak) << "the app is silent after the server started\n" << app.process().report();
+
+        // Once per change, though the app tried every two seconds meanwhile.
+        EXPECT_EQ (timesTold (app.process(), didNotOpen), 1) << app.process().standardError();
+        EXPECT_EQ (timesTold (app.process(), lineAbout ("plays again.")), 1) << app.process().standardError();
         printToldLines (app.process());
     }
 
-    // The JACK server killed while the app plays through WineASIO: the app
-    // says the device stopped (or did not open), keeps running, and when the
-    // server is back opens the driver again and plays.
-    TEST_F (WindowsAsioDeviceTest, DriverWhoseServerIsKilledWhilePlayingPlaysAgainWhenTheServerIsBack)
+    // How the JACK server ends under the playing app.
+    struct ServerEnd
+    {
+        const char* name;
+        // SIGTERM: the server tells its clients it is leaving. SIGKILL: it
+        // vanishes without a word, as when it crashes.
+        bool killed;
+    };
+
+    // For the test's name and failure messages.
+    void PrintTo (const ServerEnd& end, std::ostream* out)
+    {
+        *out << end.name;
+    }
+
+    class WindowsAsioDeviceServerEndTest : public WindowsAsioDeviceTest,
+                                           public ::testing::WithParamInterface<ServerEnd>
+    {
+    };
+
+    // The JACK server ends while the app plays through WineASIO: the app
+    // says the device stopped (or did not open), once, keeps running, and
+    // when the server is back opens the driver again and plays.
+    TEST_P (WindowsAsioDeviceServerEndTest, DriverWhoseServerEndsWhilePlayingPlaysAgainWhenTheServerIsBack)
     {
         auto& asio = useWineAsio();
         auto& jack = startJack();
@@ -399,9 +436,12 @@ namespace
 
         float peak = 0.0f;
         ASSERT_TRUE (peakOfAnswer (jack, ports.leftIn, ports.rightIn, peak));
-        ASSERT_GT (peak, soundPeak) << "the app is silent before the server is killed\n" << app.process().report();
+        ASSERT_GT (peak, soundPeak) << "the app is silent before the server ends\n" << app.process().report();
 
-        jack.killServer();
+        if (GetParam().killed)
+            jack.killServer();
+        else
+            jack.stopServer();
 
         std::string told;
         testsupport::pollUntil (tellTimeout, [&]
@@ -415,8 +455,7 @@ namespace
             return ! told.empty() || ! app.process().isRunning();
         });
         ASSERT_FALSE (told.empty()) << "the app did not say WineASIO stopped\n" << app.process().report();
-        RecordProperty ("told_when_killed", told);
-        std::cout << "told when the server was killed: " << told << "\n";
+        RecordProperty ("told_when_the_server_ended", told);
         EXPECT_TRUE (app.process().isRunning()) << app.process().report();
 
         jack.startAgain();
@@ -426,8 +465,16 @@ namespace
 
         ASSERT_TRUE (peakOfAnswer (jack, ports.leftIn, ports.rightIn, peak));
         EXPECT_GT (peak, soundPeak) << "the app is silent after the server came back\n" << app.process().report();
+
+        // Once per change, however many times the app looked meanwhile.
+        EXPECT_EQ (timesTold (app.process(), told), 1) << app.process().standardError();
+        EXPECT_EQ (timesTold (app.process(), lineAbout ("plays again.")), 1) << app.process().standardError();
         printToldLines (app.process());
     }
+
+    INSTANTIATE_TEST_SUITE_P (Ending, WindowsAsioDeviceServerEndTest,
+                              ::testing::Values (ServerEnd { "Stopped", false }, ServerEnd { "Killed", true }),
+                              [] (const ::testing::TestParamInfo<ServerEnd>& info) { return std::string (info.param.name); });
 
     // The settings file names WineASIO, but no ASIO driver is registered
     // (it was uninstalled, or the file came from another computer): the app
