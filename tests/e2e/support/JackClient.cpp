@@ -1,5 +1,6 @@
 #include "JackClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <stdexcept>
@@ -75,6 +76,12 @@ namespace e2e
         }
 
         return result;
+    }
+
+    bool JackClient::areConnected (const std::string& portName, const std::string& otherPortName) const
+    {
+        const auto connections = connectionsOf (portName);
+        return std::find (connections.begin(), connections.end(), otherPortName) != connections.end();
     }
 
     std::vector<std::string> JackClient::connectionsOf (const std::string& portName) const

@@ -38,6 +38,8 @@ namespace e2e
         std::vector<std::string> portsMatching (const std::string& pattern, unsigned long flags) const;
         // Test thread: full names of the ports connected to the given port.
         std::vector<std::string> connectionsOf (const std::string& portName) const;
+        // Test thread: whether the two ports are connected.
+        bool areConnected (const std::string& portName, const std::string& otherPortName) const;
         // Test thread: throws when the server refuses (an existing connection is fine).
         void connect (const std::string& sourcePort, const std::string& destinationPort);
         // Test thread: throws when the server refuses.

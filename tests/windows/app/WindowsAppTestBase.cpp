@@ -2,7 +2,11 @@
 
 #include "BuildPaths.h"
 #include "FailureReport.h"
+#include "MainPanelLayout.h"
+#include "Polling.h"
+#include "PopupMenuWindow.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace windowstest
@@ -124,5 +128,122 @@ namespace windowstest
     std::filesystem::path WindowsAppTestBase::artefact (const std::string& name) const
     {
         return testsupport::artefactPathForCurrentTest (name);
+    }
+
+    e2e::AppWindow WindowsAppTestBase::openAudioSettings (const e2e::AppWindow& window)
+    {
+        return openAudioSettings (windowsApp(), window);
+    }
+
+    e2e::AppWindow WindowsAppTestBase::openAudioSettings (WindowsVelthornApp& running, const e2e::AppWindow& window)
+    {
+        using Row = e2e::PopupMenuWindow::Row;
+        const auto pid = running.process().pid();
+        e2e::PopupMenuWindow::openBy ([&] { window.clickContent (e2e::panel::fileButton.centre()); }, window.xdotool(), pid,
+                                      { Row::item, Row::item, Row::separator, Row::item }, wineStartupTimeout)
+            .chooseAndWaitClosed (0, window.id(), wineStartupTimeout);
+
+        const auto id = window.xdotool().waitForVisibleWindow (pid, "^Audio Settings$", wineStartupTimeout);
+
+        if (! id.has_value())
+            throw std::runtime_error ("no Audio Settings dialog appeared\n" + running.process().report());
+
+        // Its controls take clicks once it shows them.
+        bool drawn = false;
+        onDialogAsItIs (window, *id, [&] (const e2e::AppWindow& dialog)
+        {
+            drawn = dialog.waitUntilDrawn (wineStartupTimeout);
+        });
+
+        if (! drawn)
+            throw std::runtime_error ("the Audio Settings dialog was mapped but not painted\n" + running.process().report());
+
+        return dialogAsItIs (window, *id);
+    }
+
+    e2e::AppWindow WindowsAppTestBase::dialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId)
+    {
+        // Framed and titled as the main window is.
+        const auto main = window.layout();
+        const auto g = window.xdotool().geometry (dialogId);
+        return { window.xdotool(), dialogId, audioSettingsWidth, g.height - 2 * main.border - main.titleBarHeight };
+    }
+
+    bool WindowsAppTestBase::tryOnDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
+                                                const std::function<void (const e2e::AppWindow&)>& act)
+    {
+        return testsupport::pollUntil (wineStartupTimeout, [&]
+        {
+            try
+            {
+                act (dialogAsItIs (window, dialogId));
+                return true;
+            }
+            catch (const e2e::WindowSizeMismatch&)
+            {
+                return false;
+            }
+            catch (const std::out_of_range&)
+            {
+                return false;   // a picture smaller than the size read before it
+            }
+        });
+    }
+
+    void WindowsAppTestBase::onDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
+                                             const std::function<void (const e2e::AppWindow&)>& act)
+    {
+        if (! tryOnDialogAsItIs (window, dialogId, act))
+            throw std::runtime_error ("the Audio Settings dialog kept changing its size");
+    }
+
+    e2e::Screenshot WindowsAppTestBase::waitForDialog (const e2e::AppWindow& window, const std::string& dialogId, const std::string& name,
+                                                       const std::function<bool (const e2e::Screenshot&)>& shows)
+    {
+        std::optional<e2e::Screenshot> shot;
+
+        testsupport::pollUntil (wineStartupTimeout, [&]
+        {
+            if (! tryOnDialogAsItIs (window, dialogId, [&] (const e2e::AppWindow& dialog)
+                {
+                    shot = dialog.screenshotOfContent (artefact (name));
+                }))
+                return false;
+
+            return shows (*shot);
+        });
+
+        if (! shot.has_value())
+            shot = dialogAsItIs (window, dialogId).screenshotOfContent (artefact (name));
+
+        return *shot;
+    }
+
+    ::testing::AssertionResult WindowsAppTestBase::closeDialog (const e2e::AppWindow& window, const std::string& dialogId)
+    {
+        const auto closed = testsupport::pollUntil (wineStartupTimeout, [&]
+        {
+            onDialogAsItIs (window, dialogId, [] (const e2e::AppWindow& dialog) { dialog.clickCloseButton(); });
+            return window.xdotool().waitUntilWindowHidden (dialogId, closeAnswerTime);
+        });
+
+        if (closed)
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "the Audio Settings dialog was still open after its close button was clicked";
+    }
+
+    e2e::SavedDeviceState WindowsAppTestBase::waitForSavedState (const std::function<bool (const e2e::SavedDeviceState&)>& done)
+    {
+        const auto file = WindowsVelthornApp::settingsFileIn (winePrefix());
+        e2e::SavedDeviceState state;
+
+        testsupport::pollUntil (wineStartupTimeout, [&]
+        {
+            state = e2e::SavedDeviceState::read (file);
+            return done (state);
+        });
+
+        return state;
     }
 }

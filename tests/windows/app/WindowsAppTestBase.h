@@ -1,14 +1,19 @@
 #pragma once
 
+#include "AppWindow.h"
 #include "JackServer.h"
 #include "PrivateWinePrefix.h"
 #include "TempDirectory.h"
 #include "WindowsVelthornApp.h"
+#include "Screenshot.h"
+#include "SettingsFile.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +61,51 @@ namespace windowstest
         std::filesystem::path logDirectory() const;
         // Test thread: a file under this test's artefact folder.
         std::filesystem::path artefact (const std::string& name) const;
+
+        // The Audio Settings dialog, as a person at the keyboard and mouse
+        // works it. Its width is fixed; its height follows what the chosen
+        // device type has to show.
+        static constexpr int audioSettingsWidth = 600;
+        // How long the dialog may take to go after its close button is
+        // clicked before the click is taken to be lost: far beyond a loaded
+        // machine's second or two, so a slow close is not clicked at twice.
+        static constexpr std::chrono::milliseconds closeAnswerTime { 20000 };
+
+        // Test thread: File -> Audio Settings in `app`'s main `window` (the
+        // app launchWindowsApp started, unless given); returns the dialog
+        // once it shows, painted.
+        e2e::AppWindow openAudioSettings (WindowsVelthornApp& app, const e2e::AppWindow& window);
+        e2e::AppWindow openAudioSettings (const e2e::AppWindow& window);
+
+        // Test thread: the dialog at its present size.
+        static e2e::AppWindow dialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId);
+
+        // Test thread: does `act` with the dialog at its present size. The
+        // selector resizes the dialog as it rebuilds, in steps and at a time
+        // of its own: should that happen between reading the size and acting
+        // on it (the act reads the size again and finds it changed), the size
+        // is read afresh and the act done again. False if it could not be done
+        // within the deadline for that reason.
+        static bool tryOnDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
+                                       const std::function<void (const e2e::AppWindow&)>& act);
+        // Test thread: as tryOnDialogAsItIs, throwing if it could not be done.
+        static void onDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
+                                    const std::function<void (const e2e::AppWindow&)>& act);
+
+        // Test thread: takes pictures of the dialog's content (saved as the
+        // artefact `name`) until `shows` accepts one or the deadline passes,
+        // and returns the last. The dialog's size is asked afresh for each.
+        e2e::Screenshot waitForDialog (const e2e::AppWindow& window, const std::string& dialogId, const std::string& name,
+                                       const std::function<bool (const e2e::Screenshot&)>& shows);
+
+        // Test thread: closes the dialog with its close button and waits
+        // until it has gone. A click the app did not see (the dialog still
+        // shows closeAnswerTime later) is made again.
+        static ::testing::AssertionResult closeDialog (const e2e::AppWindow& window, const std::string& dialogId);
+
+        // Test thread: reads the app's settings file in the prefix until
+        // `done` accepts it, and returns the last reading.
+        e2e::SavedDeviceState waitForSavedState (const std::function<bool (const e2e::SavedDeviceState&)>& done);
 
     private:
         testsupport::TempDirectory work;

@@ -32,8 +32,6 @@ namespace
 
     constexpr const char* listedName = WineAsioDriver::listedName;
 
-    constexpr int audioSettingsWidth = 600;
-    constexpr std::chrono::milliseconds closeAnswerTime { 20000 };
 
     // In the Audio Settings dialog of an ASIO device (one "Device:" box, as
     // ASIO has no separate input and output devices), the tick boxes of the
@@ -180,99 +178,6 @@ namespace
 
             peak = peakOf (playRecord.recording());
             return ::testing::AssertionSuccess();
-        }
-
-        // Test thread: File -> Audio Settings; the dialog once it shows.
-        e2e::AppWindow openAudioSettings (WindowsVelthornApp& app, const e2e::AppWindow& window)
-        {
-            const auto pid = app.process().pid();
-            e2e::PopupMenuWindow::openBy ([&] { window.clickContent (panel::fileButton.centre()); }, window.xdotool(), pid,
-                                          { Row::item, Row::item, Row::separator, Row::item }, windowstest::wineStartupTimeout)
-                .chooseAndWaitClosed (0, window.id(), windowstest::wineStartupTimeout);
-
-            const auto id = window.xdotool().waitForVisibleWindow (pid, "^Audio Settings$", windowstest::wineStartupTimeout);
-
-            if (! id.has_value())
-                throw std::runtime_error ("no Audio Settings dialog appeared\n" + app.process().report());
-
-            bool drawn = false;
-            onDialogAsItIs (window, *id, [&] (const e2e::AppWindow& dialog)
-            {
-                drawn = dialog.waitUntilDrawn (windowstest::wineStartupTimeout);
-            });
-
-            if (! drawn)
-                throw std::runtime_error ("the Audio Settings dialog was mapped but not painted\n" + app.process().report());
-
-            return dialogAsItIs (window, *id);
-        }
-
-        // Test thread: the dialog at its present size, framed and titled as
-        // the main window is.
-        static e2e::AppWindow dialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId)
-        {
-            const auto main = window.layout();
-            const auto g = window.xdotool().geometry (dialogId);
-            return { window.xdotool(), dialogId, audioSettingsWidth, g.height - 2 * main.border - main.titleBarHeight };
-        }
-
-        // Test thread: does `act` with the dialog at its present size, again
-        // if the selector resized it in between (it does so as it rebuilds
-        // after a change of the device); throws if it could not be done.
-        static void onDialogAsItIs (const e2e::AppWindow& window, const std::string& dialogId,
-                                    const std::function<void (const e2e::AppWindow&)>& act)
-        {
-            const bool done = testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
-            {
-                try
-                {
-                    act (dialogAsItIs (window, dialogId));
-                    return true;
-                }
-                catch (const e2e::WindowSizeMismatch&)
-                {
-                    return false;
-                }
-                catch (const std::out_of_range&)
-                {
-                    return false;
-                }
-            });
-
-            if (! done)
-                throw std::runtime_error ("the Audio Settings dialog kept changing its size");
-        }
-
-        // Test thread: closes the dialog with its close button and waits
-        // until it has gone; a click the app did not see is made again.
-        static ::testing::AssertionResult closeDialog (const e2e::AppWindow& window, const std::string& dialogId)
-        {
-            const auto closed = testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
-            {
-                onDialogAsItIs (window, dialogId, [] (const e2e::AppWindow& dialog) { dialog.clickCloseButton(); });
-                return window.xdotool().waitUntilWindowHidden (dialogId, closeAnswerTime);
-            });
-
-            if (closed)
-                return ::testing::AssertionSuccess();
-
-            return ::testing::AssertionFailure() << "the Audio Settings dialog was still open after its close button was clicked";
-        }
-
-        // Test thread: reads the settings file until `done` accepts it, and
-        // returns the last reading.
-        e2e::SavedDeviceState waitForSavedState (const std::function<bool (const e2e::SavedDeviceState&)>& done)
-        {
-            const auto file = WindowsVelthornApp::settingsFileIn (winePrefix());
-            e2e::SavedDeviceState state;
-
-            testsupport::pollUntil (windowstest::wineStartupTimeout, [&]
-            {
-                state = e2e::SavedDeviceState::read (file);
-                return done (state);
-            });
-
-            return state;
         }
 
         static constexpr std::chrono::milliseconds wineStartupTimeoutForSound { 60000 };

@@ -38,15 +38,6 @@ namespace windowstest
             if (! out)
                 throw std::runtime_error ("cannot write " + file.string());
         }
-
-        bool connectedTo (const e2e::JackClient& probe, const std::string& port, const std::string& other)
-        {
-            for (const auto& connection : probe.connectionsOf (port))
-                if (connection == other)
-                    return true;
-
-            return false;
-        }
     }
 
     WindowsVelthornApp::WindowsVelthornApp (const PrivateWinePrefix& prefix, const std::string& displayToUse,
@@ -158,8 +149,8 @@ namespace windowstest
             ports = { find ("in_000"), find ("in_001"), find ("out_000"), find ("out_001") };
 
             return ! ports.leftIn.empty() && ! ports.rightIn.empty() && ! ports.leftOut.empty() && ! ports.rightOut.empty()
-                   && connectedTo (*probe, ports.leftIn, "system:capture_1") && connectedTo (*probe, ports.rightIn, "system:capture_2")
-                   && connectedTo (*probe, ports.leftOut, "system:playback_1") && connectedTo (*probe, ports.rightOut, "system:playback_2");
+                   && probe->areConnected (ports.leftIn, "system:capture_1") && probe->areConnected (ports.rightIn, "system:capture_2")
+                   && probe->areConnected (ports.leftOut, "system:playback_1") && probe->areConnected (ports.rightOut, "system:playback_2");
         };
 
         const bool found = testsupport::pollUntil (timeout, [&] { return ! app->isRunning() || running(); });

@@ -41,15 +41,6 @@ namespace windowstest
             if (! out)
                 throw std::runtime_error ("cannot write " + file.string());
         }
-
-        bool connectedTo (const e2e::JackClient& probe, const std::string& port, const std::string& other)
-        {
-            for (const auto& connection : probe.connectionsOf (port))
-                if (connection == other)
-                    return true;
-
-            return false;
-        }
     }
 
     WineAsioDriver::WineAsioDriver (PrivateWinePrefix& prefix)
@@ -131,8 +122,8 @@ namespace windowstest
         {
             return probe->portExists (ports.leftIn) && probe->portExists (ports.rightIn)
                    && probe->portExists (ports.leftOut) && probe->portExists (ports.rightOut)
-                   && connectedTo (*probe, ports.leftIn, "system:capture_1") && connectedTo (*probe, ports.rightIn, "system:capture_2")
-                   && connectedTo (*probe, ports.leftOut, "system:playback_1") && connectedTo (*probe, ports.rightOut, "system:playback_2");
+                   && probe->areConnected (ports.leftIn, "system:capture_1") && probe->areConnected (ports.rightIn, "system:capture_2")
+                   && probe->areConnected (ports.leftOut, "system:playback_1") && probe->areConnected (ports.rightOut, "system:playback_2");
         };
 
         const bool found = testsupport::pollUntil (timeout, [&] { return ! program.isRunning() || running(); });
